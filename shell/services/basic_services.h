@@ -1,0 +1,62 @@
+#pragma once
+// The platform services besides the settings store.
+
+#include "shell/services/service.h"
+
+#include <QSet>
+#include <QStringList>
+#include <map>
+
+namespace shell {
+
+// Plain-text clipboard.
+class ClipboardService final : public Service {
+public:
+    QString name() const override { return QStringLiteral("clipboard"); }
+    bool handle(const QString& word, const Call& call) override;
+};
+
+// Opens an address with the default application (or a named one).
+class OpenerService final : public Service {
+public:
+    QString name() const override { return QStringLiteral("opener"); }
+    bool handle(const QString& word, const Call& call) override;
+};
+
+// User notifications through the desktop's notification daemon.
+class NotificationService final : public Service {
+public:
+    QString name() const override { return QStringLiteral("notification"); }
+    bool handle(const QString& word, const Call& call) override;
+};
+
+// Global shortcuts: registrations by accelerator, presses reported to the
+// page that registered them.
+class GlobalShortcutService final : public Service {
+public:
+    QString name() const override { return QStringLiteral("shortcut"); }
+    bool handle(const QString& word, const Call& call) override;
+
+private:
+    struct Registration {
+        QString window;
+        qint64 handler;
+    };
+    std::map<QString, Registration> registered_;
+};
+
+// Launch at login as a per-user agent started with the given arguments.
+class AutostartService final : public Service {
+public:
+    AutostartService(QString app_name, QStringList arguments)
+        : app_name_(std::move(app_name)), arguments_(std::move(arguments)) {}
+    QString name() const override { return QStringLiteral("autostart"); }
+    bool handle(const QString& word, const Call& call) override;
+
+private:
+    QString entry_path() const;
+    QString app_name_;
+    QStringList arguments_;
+};
+
+}  // namespace shell

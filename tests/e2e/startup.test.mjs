@@ -1,0 +1,72 @@
+// The real program on a virtual display: it starts, shows the settings
+// window with the page, answers page calls, and hides on close.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { Program, waitFor } from './support/program.mjs';
+
+let program;
+let page;
+
+before(async () => {
+  program = await Program.start();
+  page = await program.page('/index.html');
+});
+
+after(async () => {
+  page?.close();
+  await program?.stop();
+});
+
+test('one settings window of 950 x 500 shows the page', async () => {
+  const size = await waitFor('the window size', async () => {
+    const s = await page.eval('[window.innerWidth, window.innerHeight]');
+    return s[0] > 0 ? s : null;
+  });
+  assert.deepEqual(size, [950, 500]);
+  assert.equal(await page.eval('document.getElementById("root").textContent'), 'Tolkiva');
+  const windows = await waitFor('the native window', () => {
+    const w = program.windowsNamed('Tolkiva');
+    return w.length ? w : null;
+  });
+  assert.equal(windows.length, 1);
+  assert.equal((await program.targets()).length, 1);
+});
+
+test('page calls: program command, granted and ungranted service commands', async () => {
+  assert.deepEqual(await page.invoke('debug_terminal_info'), {
+    ok: true,
+    value: 'Debug terminal info only available on Windows',
+  });
+  assert.deepEqual(await page.invoke('shell.app.version'), { ok: true, value: '1.0.12' });
+  assert.deepEqual(await page.invoke('shell.app.name'), { ok: true, value: 'Tolkiva' });
+  const refused = await page.invoke('shell.window.start_dragging');
+  assert.equal(refused.ok, false);
+  assert.match(refused.error, /shell\.window\.start_dragging not allowed/);
+  const unknown = await page.invoke('show_Popup');
+  assert.deepEqual(unknown, { ok: false, error: 'command show_Popup not found' });
+});
+
+test('the content policy refuses inline scripts and foreign hosts', async () => {
+  const inline = await page.eval(`new Promise((resolve) => {
+    document.addEventListener('securitypolicyviolation', (e) => resolve(e.violatedDirective), { once: true });
+    const s = document.createElement('script');
+    s.textContent = 'window.__inlineRan = true';
+    document.head.appendChild(s);
+  }).then((d) => [d, window.__inlineRan === true])`);
+  assert.deepEqual(inline, ['script-src-elem', false]);
+  const fetched = await page.eval(`new Promise((resolve) => {
+    document.addEventListener('securitypolicyviolation', (e) => resolve(e.violatedDirective), { once: true });
+    fetch('https://example.invalid/').catch(() => {});
+  })`);
+  assert.equal(fetched, 'connect-src');
+});
+
+test('closing the settings window hides it and the process lives on', async () => {
+  const [id] = program.windowsNamed('Tolkiva');
+  execFileSync(process.env.TOLKIVA_X11_CLOSE, [id]);
+  await waitFor('the window to hide', () => program.windowsNamed('Tolkiva').length === 0);
+  assert.equal(program.exit, null);
+  // The same page answers: it was hidden, not reloaded.
+  assert.deepEqual(await page.invoke('shell.window.is_visible'), { ok: true, value: false });
+});

@@ -1,0 +1,72 @@
+// The background tracker as a real thread. It starts once per process and
+// never stops, so this program holds this one test only.
+
+#include "src/keyboard/applescript.h"
+#include "src/keyboard/keyboard.h"
+#include "src/keyboard/tracker.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+using namespace tolkiva;
+using testing_support::FakeAnswer;
+using testing_support::FakeTool;
+
+namespace {
+
+qsizetype thread_count() {
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+}  // namespace
+
+TEST(AppTracker, RecordsOtherApplicationsAndPrintsEachSwitch) {
+    FakeTool fake(QStringLiteral("osascript"));
+    const char* answers[] = {"Safari\n", "Safari\n", "TextEdit\n", "Tolkiva\n", "Notes\n"};
+    for (int i = 0; i < 5; ++i) fake.answer_call(i + 1, {answers[i], "", 0, 0});
+    fake.answer_all({"", "execution error (-1743)\n", 1, 0});  // from then on the query fails
+
+    const shell::Result before = capture_foreground_hwnd();
+    EXPECT_FALSE(before.ok);
+    EXPECT_EQ(before.error, QStringLiteral("No app tracked"));
+
+    testing::internal::CaptureStdout();
+    start_app_tracker();
+    // Call 7 begins only once call 6 has been handled and slept on.
+    const bool answered = fake.wait_for_calls(7, std::chrono::seconds(60));
+    const qsizetype threads = thread_count();
+    start_app_tracker();
+    const qsizetype threads_after = thread_count();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(answered);
+
+    EXPECT_EQ(printed,
+              "[AppTracker] Starting background tracker...\n"
+              "[AppTracker] macOS:  -> Safari\n"
+              "[AppTracker] macOS: Safari -> TextEdit\n"
+              "[AppTracker] macOS: TextEdit -> Notes\n"
+              "[AppTracker] Already started, skipping\n");
+    EXPECT_EQ(threads_after, threads);
+
+    const shell::Result after = capture_foreground_hwnd();
+    EXPECT_TRUE(after.ok);
+    EXPECT_EQ(after.value, QJsonValue(QStringLiteral("Notes")));
+
+    // Only the calls already answered: a later one may still be recording.
+    const auto calls = fake.calls();
+    ASSERT_GE(calls.size(), 7u);
+    for (size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(calls[i], (std::vector<QByteArray>{"-e", frontmost_app_script().toUtf8()}));
+
+    // Let the fake go while the tracker sleeps after an answer, so it does
+    // not change the environment under a query being started.
+    const int seen = fake.call_count();
+    ASSERT_TRUE(fake.wait_for_calls(seen + 1, std::chrono::seconds(60)));
+}
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

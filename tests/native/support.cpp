@@ -1,0 +1,83 @@
+#include "support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <cstdlib>
+
+namespace testing_support {
+
+QString fakes_directory() { return QStringLiteral(TOLKIVA_FAKES_DIR); }
+
+FakeTool::FakeTool(const QString& name) : name_(name) {
+    old_path_ = qgetenv("PATH");
+    qputenv("PATH", fakes_directory().toLocal8Bit() + ':' + old_path_);
+    env_name_ = "FAKE_" + name.toUpper().toLatin1().replace('-', '_') + "_DIR";
+    qputenv(env_name_.constData(), dir_.path().toLocal8Bit());
+}
+
+FakeTool::~FakeTool() {
+    qputenv("PATH", old_path_);
+    qunsetenv(env_name_.constData());
+}
+
+void FakeTool::write_answer(const QString& where, const FakeAnswer& a) {
+    QDir().mkpath(where);
+    auto put = [&](const char* file, const QByteArray& bytes) {
+        QFile f(where + QLatin1Char('/') + QLatin1String(file));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+    };
+    put("stdout", a.standard_output);
+    put("stderr", a.standard_error);
+    put("status", QByteArray::number(a.status));
+    put("delay", QByteArray::number(a.delay_seconds));
+}
+
+void FakeTool::answer_all(const FakeAnswer& a) { write_answer(dir_.path() + QStringLiteral("/answer"), a); }
+
+void FakeTool::answer_call(int n, const FakeAnswer& a) {
+    write_answer(dir_.path() + QStringLiteral("/answers/") + QString::number(n), a);
+}
+
+int FakeTool::call_count() const {
+    QFile f(dir_.path() + QStringLiteral("/.count"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    return f.readAll().trimmed().toInt();
+}
+
+std::vector<std::vector<QByteArray>> FakeTool::calls() const {
+    std::vector<std::vector<QByteArray>> out;
+    const int n = call_count();
+    for (int i = 1; i <= n; ++i) {
+        std::vector<QByteArray> args;
+        for (int k = 1;; ++k) {
+            QFile f(QStringLiteral("%1/calls/%2/arg-%3").arg(dir_.path()).arg(i).arg(k));
+            if (!f.open(QIODevice::ReadOnly)) break;
+            args.push_back(f.readAll());
+        }
+        out.push_back(std::move(args));
+    }
+    return out;
+}
+
+bool FakeTool::wait_for_calls(int n, std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int done = 0;
+        for (int i = 1; i <= call_count(); ++i)
+            if (QFile::exists(QStringLiteral("%1/calls/%2/done").arg(dir_.path()).arg(i))) ++done;
+        if (done >= n) return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+EmptyPath::EmptyPath() {
+    old_path_ = qgetenv("PATH");
+    qputenv("PATH", dir_.path().toLocal8Bit());
+}
+
+EmptyPath::~EmptyPath() { qputenv("PATH", old_path_); }
+
+}  // namespace testing_support

@@ -1,0 +1,61 @@
+#pragma once
+// Shared helpers of the native tests: the recording fakes of the macOS
+// tools, and the search path they are found on.
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <chrono>
+#include <optional>
+#include <vector>
+
+namespace testing_support {
+
+struct FakeAnswer {
+    QByteArray standard_output;
+    QByteArray standard_error;
+    int status = 0;
+    double delay_seconds = 0;
+};
+
+// A fake tool (osascript, open) first on PATH, recording every call into a
+// directory of its own. Only one FakeTool per tool name at a time.
+class FakeTool {
+public:
+    explicit FakeTool(const QString& name);
+    ~FakeTool();
+
+    // The answer for every call without an answer of its own.
+    void answer_all(const FakeAnswer& a);
+    // The answer for call n (1-based, in start order).
+    void answer_call(int n, const FakeAnswer& a);
+    // The arguments of every call made so far, byte for byte, in start order.
+    std::vector<std::vector<QByteArray>> calls() const;
+    int call_count() const;
+    // Waits until at least n calls have answered; false on time-out.
+    bool wait_for_calls(int n, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+    QString directory() const { return dir_.path(); }
+
+private:
+    void write_answer(const QString& where, const FakeAnswer& a);
+    QString name_;
+    QTemporaryDir dir_;
+    QByteArray old_path_;
+    QByteArray env_name_;
+};
+
+// While alive, PATH holds only a directory without the named tools (and the
+// basic system tools the fakes need are not required).
+class EmptyPath {
+public:
+    EmptyPath();
+    ~EmptyPath();
+
+private:
+    QTemporaryDir dir_;
+    QByteArray old_path_;
+};
+
+QString fakes_directory();
+
+}  // namespace testing_support
