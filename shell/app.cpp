@@ -1,5 +1,7 @@
 #include "shell/app.h"
 
+#include "shell/args.h"
+
 #include "shell/internal.h"
 #include "shell/runtime.h"
 #include "shell/services/service.h"
@@ -348,7 +350,11 @@ bool handle_core_area(Application& app, const QString& area, const QString& word
             listeners.push_back(Listener{id, caller->bridge(), event, static_cast<qint64>(handler.toDouble())});
             call.resolve(double(id));
         } else if (word == QLatin1String("unlisten")) {
-            const qint64 id = static_cast<qint64>(a.value(QLatin1String("eventId")).toDouble(-1));
+            qint64 id = 0;
+            if (auto e = Args(call.command, a).required_integer(QStringLiteral("eventId"), id)) {
+                call.reject(*e);
+                return true;
+            }
             listeners.erase(std::remove_if(listeners.begin(), listeners.end(), [id](const Listener& l) { return l.id == id; }),
                             listeners.end());
             call.resolve();
@@ -451,7 +457,11 @@ bool handle_core_area(Application& app, const QString& area, const QString& word
         return true;
     }
     if (area == QLatin1String("resources") && word == QLatin1String("close")) {
-        const qint64 rid = static_cast<qint64>(a.value(QLatin1String("rid")).toDouble(-1));
+        qint64 rid = 0;
+        if (auto e = Args(call.command, a).required_integer(QStringLiteral("rid"), rid)) {
+            call.reject(*e);
+            return true;
+        }
         if (app.close_resource(rid)) call.resolve();
         else call.reject(QStringLiteral("resource %1 not found").arg(rid));
         return true;

@@ -1,14 +1,17 @@
 import { readFileSync } from 'node:fs';
-import { resolve } from 'node:path';
+import { dirname, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 
 // The origins of the providers and of the service come from the same file
 // that the native content policy is built from.
+const here = dirname(fileURLToPath(import.meta.url));
+
 // Unit tests talk to servers on loopback, so they default to the test file.
 const hostsFile =
   process.env.TOLKIVA_HOSTS_FILE ??
-  resolve(__dirname, process.env.VITEST ? '../config/hosts.test.json' : '../config/hosts.json');
+  resolve(here, process.env.VITEST ? '../config/hosts.test.json' : '../config/hosts.json');
 const hosts = JSON.parse(readFileSync(hostsFile, 'utf8')) as Record<string, string>;
 
 // The password the stored API keys are derived from; a build may set its own.

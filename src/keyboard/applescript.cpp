@@ -4,8 +4,8 @@ namespace tolkiva {
 
 namespace {
 
-// The scripts are indented as they always have been; System Events does not
-// care, but the texts are kept byte for byte.
+// The indentation is part of the texts and is kept byte for byte, though
+// AppleScript itself ignores it.
 QString activate_lines(const QString& app_name, const char* delay) {
     return QStringLiteral("\n                tell application \"") + escape_applescript_string(app_name) +
            QStringLiteral("\"\n                    activate\n                end tell\n                delay ") +

@@ -9,6 +9,7 @@
 #include <QJsonValue>
 #include <chrono>
 #include <thread>
+#include <variant>
 
 namespace tolkiva {
 
@@ -28,7 +29,8 @@ bool is_accessibility_refusal(const shell::ProcessOutput& out) {
 }
 
 shell::Result accessibility_aware_failure(const QString& prefix, const shell::ProcessOutput& out) {
-    if (is_accessibility_refusal(out)) return shell::Result::failure(QStringLiteral("Accessibility permission required"));
+    if (is_accessibility_refusal(out))
+        return shell::Result::failure(QStringLiteral("Accessibility permission required"));
     return shell::Result::failure(failure_text(prefix, out));
 }
 

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 namespace tolkiva {

@@ -3,6 +3,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { Program, waitFor } from './support/program.mjs';
 
 let program;
@@ -33,6 +35,14 @@ test('one settings window of 950 x 500 shows the page', async () => {
   assert.equal((await program.targets()).length, 1);
 });
 
+test('the global page object carries the six service interfaces', async () => {
+  const kinds = await page.eval(
+    `['autostart', 'clipboard', 'globalShortcut', 'notification', 'opener', 'store'].map((k) => typeof window.__SHELL__[k])`,
+  );
+  assert.deepEqual(kinds, Array(6).fill('object'));
+  assert.equal(await page.eval('window.__SHELL__.app.getVersion()'), '1.0.12');
+});
+
 test('page calls: program command, granted and ungranted service commands', async () => {
   assert.deepEqual(await page.invoke('debug_terminal_info'), {
     ok: true,
@@ -45,6 +55,18 @@ test('page calls: program command, granted and ungranted service commands', asyn
   assert.match(refused.error, /shell\.window\.start_dragging not allowed/);
   const unknown = await page.invoke('show_Popup');
   assert.deepEqual(unknown, { ok: false, error: 'command show_Popup not found' });
+});
+
+test('the settings store keeps a file in the data directory', async () => {
+  const rid = (await page.invoke('shell.store.load', { path: 'settings.json' })).value;
+  assert.equal(typeof rid, 'number');
+  assert.deepEqual(await page.invoke('shell.store.get', { rid, key: 'settings' }), { ok: true, value: [null, false] });
+  assert.equal((await page.invoke('shell.store.set', { rid, key: 'settings', value: { a: 1 } })).ok, true);
+  assert.equal((await page.invoke('shell.store.save', { rid })).ok, true);
+  const file = join(program.home, 'data', 'app.tolkiva.desktop', 'settings.json');
+  assert.deepEqual(JSON.parse(readFileSync(file, 'utf8')), { settings: { a: 1 } });
+  const outside = await page.invoke('shell.store.load', { path: '../escape.json' });
+  assert.equal(outside.ok, false);
 });
 
 test('the content policy refuses inline scripts and foreign hosts', async () => {

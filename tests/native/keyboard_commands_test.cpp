@@ -15,6 +15,9 @@
 #include <optional>
 #include <thread>
 
+// Readable failure messages for Qt text.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 using namespace tolkiva;
 using testing_support::FakeAnswer;
 using testing_support::FakeTool;
@@ -237,7 +240,8 @@ TEST(Keystrokes, ConcurrentCopiesDoNotWaitForEachOther) {
     const shell::Result quick = simulate_copy();
     EXPECT_TRUE(quick.ok);
     // The second copy finished while the first one's script is still running.
-    EXPECT_FALSE(QFileInfo::exists(fake.directory() + QStringLiteral("/calls/1/done")));
+    EXPECT_FALSE(QFileInfo::exists(fake.directory() + QStringLiteral("/calls/1/done")))
+        << "the second copy waited for the first one";
     first.join();
     EXPECT_TRUE(slow.ok);
     EXPECT_EQ(fake.call_count(), 2);

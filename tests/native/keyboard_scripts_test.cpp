@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+// Readable failure messages for Qt text.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 using namespace tolkiva;
 
 namespace {
@@ -100,7 +103,8 @@ TEST(Scripts, TargetedScriptsActivateTheEscapedName) {
         // An already escaped quote must not collapse into a closing quote.
         {QStringLiteral("a\\\"b"), "a\\\\\\\"b"},
         // A name written to end the string early stays inside it.
-        {QStringLiteral("x\" to quit\ndo shell script \"touch pwned"), "x\\\" to quit\ndo shell script \\\"touch pwned"},
+        {QStringLiteral("x\" to quit\ndo shell script \"touch pwned"),
+         "x\\\" to quit\ndo shell script \\\"touch pwned"},
     };
     for (const auto& n : names) {
         SCOPED_TRACE(n.name.toStdString());

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+// Readable failure messages for Qt text.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 using namespace tolkiva;
 using testing_support::FakeAnswer;
 using testing_support::FakeTool;
@@ -81,7 +84,7 @@ TEST(Unrecorded, FrontmostNameIsDecodedAndTrimmed) {
 }
 
 TEST(Unrecorded, ProgramInFrontWithNothingSaved) {
-    for (const QByteArray own : {QByteArray("Tolkiva\n"), QByteArray(""), QByteArray("Chrome DevTools")}) {
+    for (const QByteArray& own : {QByteArray("Tolkiva\n"), QByteArray(""), QByteArray("Chrome DevTools")}) {
         SCOPED_TRACE(own.toStdString());
         FakeTool fake(QStringLiteral("osascript"));
         fake.answer_all({own, "", 0, 0});

@@ -30,7 +30,7 @@ export function setTransport(transport: ShellTransport | null): void {
 }
 
 function transport(): ShellTransport {
-  const t = override ?? window.__SHELL_INTERNALS__;
+  const t = override ?? (typeof window === 'undefined' ? undefined : window.__SHELL_INTERNALS__);
   if (!t) throw new Error('shell transport is not available');
   return t;
 }
@@ -48,8 +48,18 @@ export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> =
 export async function listen<T>(event: string, handler: (e: ShellEvent<T>) => void): Promise<Unlisten> {
   const t = transport();
   const handlerId = t.transformCallback((p) => handler(p as ShellEvent<T>));
-  const eventId = await invoke<number>('shell.event.listen', { event, handler: handlerId });
+  let eventId: number;
+  try {
+    eventId = await invoke<number>('shell.event.listen', { event, handler: handlerId });
+  } catch (e) {
+    // Nothing will ever call it; don't keep it alive.
+    t.unregisterCallback(handlerId);
+    throw e;
+  }
+  let listening = true;
   return () => {
+    if (!listening) return;
+    listening = false;
     t.unregisterCallback(handlerId);
     void invoke('shell.event.unlisten', { event, eventId }).catch(() => undefined);
   };
@@ -75,6 +85,7 @@ export function onFocusChanged(handler: (focused: boolean) => void): Promise<Unl
 export class Store {
   constructor(readonly rid: number) {}
 
+  /** The stored value, or undefined when the key is absent. */
   get<T = unknown>(key: string): Promise<T | undefined> {
     return invoke<[T, boolean]>('shell.store.get', { rid: this.rid, key }).then(([value, exists]) =>
       exists ? value : undefined,
@@ -85,6 +96,7 @@ export class Store {
     return invoke('shell.store.set', { rid: this.rid, key, value }).then(() => undefined);
   }
 
+  /** Writes the file to disk. */
   save(): Promise<void> {
     return invoke('shell.store.save', { rid: this.rid }).then(() => undefined);
   }
@@ -104,13 +116,49 @@ export interface ShortcutEvent {
   state: 'Pressed' | 'Released';
 }
 
+// The page-side handler of each registered accelerator, so that unregistering
+// also lets go of the handler. Kept per transport: a test's fresh fake shell
+// starts with none.
+const shortcutHandlers = new WeakMap<ShellTransport, Map<string, number>>();
+
+function handlersOf(t: ShellTransport): Map<string, number> {
+  let m = shortcutHandlers.get(t);
+  if (!m) {
+    m = new Map();
+    shortcutHandlers.set(t, m);
+  }
+  return m;
+}
+
+// Drops the handlers that no registered accelerator uses any more (one
+// register call may cover several accelerators with one handler).
+function releaseHandlers(t: ShellTransport, ids: (number | undefined)[]): void {
+  const live = new Set(handlersOf(t).values());
+  for (const id of new Set(ids)) if (id !== undefined && !live.has(id)) t.unregisterCallback(id);
+}
+
 export const globalShortcut = {
-  register(shortcuts: string[], handler: (e: ShortcutEvent) => void): Promise<void> {
-    const id = transport().transformCallback((p) => handler(p as ShortcutEvent));
-    return invoke('shell.shortcut.register', { shortcuts, handler: id }).then(() => undefined);
+  async register(shortcuts: string[], handler: (e: ShortcutEvent) => void): Promise<void> {
+    const t = transport();
+    const id = t.transformCallback((p) => handler(p as ShortcutEvent));
+    try {
+      await invoke('shell.shortcut.register', { shortcuts, handler: id });
+    } catch (e) {
+      t.unregisterCallback(id);
+      throw e;
+    }
+    const handlers = handlersOf(t);
+    const previous = shortcuts.map((s) => handlers.get(s));
+    for (const s of shortcuts) handlers.set(s, id);
+    releaseHandlers(t, previous);
   },
-  unregister(shortcuts: string[]): Promise<void> {
-    return invoke('shell.shortcut.unregister', { shortcuts }).then(() => undefined);
+  async unregister(shortcuts: string[]): Promise<void> {
+    const t = transport();
+    await invoke('shell.shortcut.unregister', { shortcuts });
+    const handlers = handlersOf(t);
+    const previous = shortcuts.map((s) => handlers.get(s));
+    for (const s of shortcuts) handlers.delete(s);
+    releaseHandlers(t, previous);
   },
   isRegistered(shortcut: string): Promise<boolean> {
     return invoke<boolean>('shell.shortcut.is_registered', { shortcut });
@@ -120,6 +168,7 @@ export const globalShortcut = {
 // --- Clipboard --------------------------------------------------------------
 
 export const clipboard = {
+  /** The clipboard's plain text, or null when it holds none. */
   readText(): Promise<string | null> {
     return invoke<string | null>('shell.clipboard.read_text');
   },
@@ -130,12 +179,14 @@ export const clipboard = {
 
 // --- Notifications ----------------------------------------------------------
 
+export type NotificationPermission = 'granted' | 'denied' | 'default';
+
 export const notification = {
   isPermissionGranted(): Promise<boolean> {
     return invoke<boolean>('shell.notification.is_permission_granted');
   },
-  requestPermission(): Promise<'granted' | 'denied' | 'default'> {
-    return invoke<'granted' | 'denied' | 'default'>('shell.notification.request_permission');
+  requestPermission(): Promise<NotificationPermission> {
+    return invoke<NotificationPermission>('shell.notification.request_permission');
   },
   notify(title: string, body: string): Promise<void> {
     return invoke('shell.notification.notify', { title, body }).then(() => undefined);

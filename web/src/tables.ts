@@ -27,7 +27,11 @@ export interface ProviderEntry {
 
 const HOSTS = __TOLKIVA_HOSTS__;
 
-export const PROVIDERS = {
+/** The provider keys, in the order of the provider drop-down. */
+export const PROVIDER_KEYS = ['builtin', 'openai', 'openrouter', 'groq', 'gemini'] as const;
+export type ProviderKey = (typeof PROVIDER_KEYS)[number];
+
+export const PROVIDERS: Readonly<Record<ProviderKey, ProviderEntry>> = {
   builtin: {
     name: 'Free (Built-in)',
     baseURL: '',
@@ -84,10 +88,7 @@ export const PROVIDERS = {
     ],
     keyPlaceholder: 'AIza...',
   },
-} satisfies Record<string, ProviderEntry>;
-
-export type ProviderKey = keyof typeof PROVIDERS;
-export const PROVIDER_KEYS = Object.keys(PROVIDERS) as ProviderKey[];
+};
 
 export function isProviderKey(key: unknown): key is ProviderKey {
   return typeof key === 'string' && Object.prototype.hasOwnProperty.call(PROVIDERS, key);

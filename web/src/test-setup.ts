@@ -1,2 +1,8 @@
 // Vitest set-up shared by every page test.
-export {};
+import { cleanup } from '@testing-library/react';
+import { afterEach } from 'vitest';
+
+// Test globals are off, so Testing Library cannot unmount on its own.
+afterEach(() => {
+  cleanup();
+});
