@@ -4,6 +4,7 @@
 
 #include "shell/internal.h"
 #include "shell/runtime.h"
+#include "shell/services/notification_service.h"
 #include "shell/services/service.h"
 
 #include <QApplication>
@@ -202,6 +203,9 @@ std::variant<std::unique_ptr<Application>, QString> Builder::build(int& argc, ch
     }
     g_app = app.get();
     for (auto& s : d.services) s->attach(*app);
+    // Web notifications of the pages go to the same daemon as the service's.
+    if (auto* n = dynamic_cast<DesktopNotificationService*>(app->find_service(QStringLiteral("notification"))))
+        install_notification_presenter(d.profile, n);
     return app;
 }
 
@@ -258,6 +262,13 @@ void Application::emit_to_window(const QString& label, const QString& event, con
     for (const Listener& l : listeners)
         if (l.bridge && l.bridge->label() == label && l.event == event)
             l.bridge->fire_callback(l.handler, QJsonObject{{"event", event}, {"id", double(l.id)}, {"payload", payload}});
+}
+
+bool Application::fire_callback(const QString& window_label, qint64 handler, const QJsonValue& payload) {
+    PageWindow* w = registered_window(window_label);
+    if (!w) return false;
+    w->bridge()->fire_callback(handler, payload);
+    return true;
 }
 
 bool Application::close_resource(qint64 rid) {

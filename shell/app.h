@@ -64,6 +64,10 @@ public:
 
     static Application* instance();
 
+    // Calls a page-side callback (from transformCallback) in the window with
+    // this label; main thread. False when the window is gone.
+    bool fire_callback(const QString& window_label, qint64 handler, const QJsonValue& payload);
+
     // "shell.resources.close": asks every service to drop the resource.
     bool close_resource(qint64 rid);
 

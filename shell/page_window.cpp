@@ -14,6 +14,10 @@
 #include <QWebEngineView>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace shell {
 
 namespace {
@@ -22,6 +26,13 @@ QString to_json_text(const QJsonValue& v) {
     // QJsonDocument only takes objects and arrays; wrap and strip.
     const QByteArray wrapped = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
+}
+
+// A position as Qt can hold it; values beyond an int would overflow.
+int to_int(double v) {
+    if (std::isnan(v)) return 0;
+    return static_cast<int>(std::clamp(std::round(v), double(std::numeric_limits<int>::min()),
+                                       double(std::numeric_limits<int>::max())));
 }
 
 bool is_local_url(const QUrl& url) {
@@ -105,7 +116,7 @@ PageWindow::PageWindow(const WindowSpec& spec, QWebEngineProfile* profile) : lab
     if (spec.resizable) resize(inner);
     else setFixedSize(inner);
 
-    if (spec.x && spec.y) move(qRound(*spec.x), qRound(*spec.y));
+    if (spec.x && spec.y) move(to_int(*spec.x), to_int(*spec.y));
     else if (spec.centered) place_centered();
 
     if (spec.visible_on_all_workspaces) {
@@ -146,6 +157,7 @@ void PageWindow::apply_all_workspaces() {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11) return;  // other platforms keep it on the current workspace
     xcb_connection_t* c = x11->connection();
+    if (!c) return;  // offscreen reports the interface without a connection
     auto atom = [c](const char* name) {
         xcb_intern_atom_reply_t* r =
             xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);

@@ -6,9 +6,6 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCall>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -64,61 +61,6 @@ bool OpenerService::handle(const QString& word, const Call& call) {
     if (QDesktopServices::openUrl(url)) call.resolve();
     else call.reject(QStringLiteral("cannot open `%1`: no application handles it").arg(path));
     return true;
-}
-
-bool NotificationService::handle(const QString& word, const Call& call) {
-    if (word == QLatin1String("is_permission_granted")) return call.resolve(true), true;
-    if (word == QLatin1String("request_permission")) return call.resolve(QStringLiteral("granted")), true;
-    if (word == QLatin1String("permission_state")) return call.resolve(QStringLiteral("granted")), true;
-    if (word == QLatin1String("notify") || word == QLatin1String("show")) {
-        const QString title = call.args.value(QLatin1String("title")).toString();
-        const QString body = call.args.value(QLatin1String("body")).toString();
-        QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
-                                                        QStringLiteral("/org/freedesktop/Notifications"),
-                                                        QStringLiteral("org.freedesktop.Notifications"),
-                                                        QStringLiteral("Notify"));
-        m << QCoreApplication::applicationName() << 0u << QString() << title << body << QStringList()
-          << QVariantMap() << -1;
-        // No daemon is no error: the notification just is not shown.
-        QDBusConnection::sessionBus().asyncCall(m);
-        call.resolve();
-        return true;
-    }
-    return false;
-}
-
-bool GlobalShortcutService::handle(const QString& word, const Call& call) {
-    Args args(call.command, call.args);
-    if (word == QLatin1String("register")) {
-        QStringList shortcuts;
-        qint64 handler = 0;
-        if (auto e = args.required_string_list(QStringLiteral("shortcuts"), shortcuts)) return call.reject(*e), true;
-        if (auto e = args.required_integer(QStringLiteral("handler"), handler)) return call.reject(*e), true;
-        for (const QString& s : shortcuts)
-            if (registered_.count(s)) return call.reject(QStringLiteral("shortcut `%1` is already registered").arg(s)), true;
-        for (const QString& s : shortcuts) registered_[s] = Registration{call.window_label, handler};
-        call.resolve();
-        return true;
-    }
-    if (word == QLatin1String("unregister")) {
-        QStringList shortcuts;
-        if (auto e = args.required_string_list(QStringLiteral("shortcuts"), shortcuts)) return call.reject(*e), true;
-        for (const QString& s : shortcuts) registered_.erase(s);
-        call.resolve();
-        return true;
-    }
-    if (word == QLatin1String("unregister_all")) {
-        registered_.clear();
-        call.resolve();
-        return true;
-    }
-    if (word == QLatin1String("is_registered")) {
-        QString shortcut;
-        if (auto e = args.required_string(QStringLiteral("shortcut"), shortcut)) return call.reject(*e), true;
-        call.resolve(registered_.count(shortcut) > 0);
-        return true;
-    }
-    return false;
 }
 
 QString AutostartService::entry_path() const {

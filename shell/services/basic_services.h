@@ -3,9 +3,7 @@
 
 #include "shell/services/service.h"
 
-#include <QSet>
 #include <QStringList>
-#include <map>
 
 namespace shell {
 
@@ -21,28 +19,6 @@ class OpenerService final : public Service {
 public:
     QString name() const override { return QStringLiteral("opener"); }
     bool handle(const QString& word, const Call& call) override;
-};
-
-// User notifications through the desktop's notification daemon.
-class NotificationService final : public Service {
-public:
-    QString name() const override { return QStringLiteral("notification"); }
-    bool handle(const QString& word, const Call& call) override;
-};
-
-// Global shortcuts: registrations by accelerator, presses reported to the
-// page that registered them.
-class GlobalShortcutService final : public Service {
-public:
-    QString name() const override { return QStringLiteral("shortcut"); }
-    bool handle(const QString& word, const Call& call) override;
-
-private:
-    struct Registration {
-        QString window;
-        qint64 handler;
-    };
-    std::map<QString, Registration> registered_;
 };
 
 // Launch at login as a per-user agent started with the given arguments.

@@ -2,15 +2,12 @@
 
 #include "shell/args.h"
 #include "shell/runtime.h"
-#include "src/keyboard/keyboard.h"
-#if __has_include("src/commands/window_commands.h")
-#define TOLKIVA_HAVE_COMMANDS 1
 #include "src/commands/sound_commands.h"
 #include "src/commands/window_commands.h"
+#include "src/keyboard/keyboard.h"
 #include "src/tray/tray.h"
-#endif
 
-#include <vector>
+#include <array>
 #include <utility>
 
 namespace tolkiva {
@@ -19,10 +16,9 @@ namespace {
 
 using Body = shell::Result (*)(const shell::Call&);
 
-[[maybe_unused]] shell::Args args_of(const shell::Call& c) { return shell::Args(c.command, c.args); }
+shell::Args args_of(const shell::Call& c) { return shell::Args(c.command, c.args); }
 
-const std::vector<std::pair<const char*, Body>> kCommands = {
-#ifdef TOLKIVA_HAVE_COMMANDS
+const std::array<std::pair<const char*, Body>, 19> kCommands = {{
     {"show_settings_window", [](const shell::Call&) { return show_settings_window(); }},
     {"hide_settings_window", [](const shell::Call&) { return hide_settings_window(); }},
     {"show_popup", [](const shell::Call&) { return show_popup(); }},
@@ -31,7 +27,6 @@ const std::vector<std::pair<const char*, Body>> kCommands = {
     {"hide_loading", [](const shell::Call&) { return hide_loading(); }},
     {"play_sound", [](const shell::Call& c) { return play_sound(args_of(c)); }},
     {"open_accessibility_settings", [](const shell::Call&) { return open_accessibility_settings(); }},
-#endif
     {"save_active_app", [](const shell::Call&) { return save_active_app(); }},
     {"capture_foreground_hwnd", [](const shell::Call&) { return capture_foreground_hwnd(); }},
     {"get_target_app", [](const shell::Call&) { return get_target_app(); }},
@@ -43,14 +38,12 @@ const std::vector<std::pair<const char*, Body>> kCommands = {
     {"simulate_terminal_copy", [](const shell::Call&) { return simulate_terminal_copy(); }},
     {"get_terminal_selection", [](const shell::Call&) { return get_terminal_selection(); }},
     {"debug_terminal_info", [](const shell::Call&) { return debug_terminal_info(); }},
-};
+}};
 
 }  // namespace
 
 shell::Status setup_app(shell::Application&) {
-#ifdef TOLKIVA_HAVE_COMMANDS
     if (shell::Status error = create_tray()) return error;
-#endif
     start_app_tracker();
     return std::nullopt;
 }

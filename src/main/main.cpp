@@ -4,10 +4,9 @@
 #include "config/app_config.h"
 #include "shell/app.h"
 #include "shell/services/basic_services.h"
-#if __has_include("shell/services/store_service.h")
+#include "shell/services/notification_service.h"
+#include "shell/services/shortcut_service.h"
 #include "shell/services/store_service.h"
-#define TOLKIVA_HAVE_STORE 1
-#endif
 #include "src/main/hooks.h"
 
 #include <cerrno>
@@ -45,13 +44,11 @@ shell::AppContext build_context_on_big_stack() {
 
 int main(int argc, char** argv) {
     shell::Builder builder;
-    builder.service(std::make_unique<shell::GlobalShortcutService>())
+    builder.service(std::make_unique<shell::ShortcutService>())
         .service(std::make_unique<shell::ClipboardService>())
-        .service(std::make_unique<shell::NotificationService>())
-#ifdef TOLKIVA_HAVE_STORE
+        .service(std::make_unique<shell::DesktopNotificationService>())
         .service(std::make_unique<shell::StoreService>(
             shell::StoreService::default_data_dir(QString::fromLatin1(tolkiva::kIdentifier))))
-#endif
         .service(std::make_unique<shell::OpenerService>())
         .service(std::make_unique<shell::AutostartService>(QString::fromLatin1(tolkiva::kProductName),
                                                            QStringList{QStringLiteral("--minimized")}));

@@ -2,7 +2,6 @@
 // window with the page, answers page calls, and hides on close.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { Program, waitFor } from './support/program.mjs';
@@ -26,7 +25,8 @@ test('one settings window of 950 x 500 shows the page', async () => {
     return s[0] > 0 ? s : null;
   });
   assert.deepEqual(size, [950, 500]);
-  assert.equal(await page.eval('document.getElementById("root").textContent'), 'Tolkiva');
+  await waitFor('the settings page to render', () => page.eval('document.getElementById("root").childElementCount > 0'));
+  assert.equal(await page.eval('document.title'), 'Tolkiva');
   const windows = await waitFor('the native window', () => {
     const w = program.windowsNamed('Tolkiva');
     return w.length ? w : null;
@@ -85,9 +85,7 @@ test('the content policy refuses inline scripts and foreign hosts', async () => 
 });
 
 test('closing the settings window hides it and the process lives on', async () => {
-  const [id] = program.windowsNamed('Tolkiva');
-  execFileSync(process.env.TOLKIVA_X11_CLOSE, [id]);
-  await waitFor('the window to hide', () => program.windowsNamed('Tolkiva').length === 0);
+  await program.closeWindow('Tolkiva');
   assert.equal(program.exit, null);
   // The same page answers: it was hidden, not reloaded.
   assert.deepEqual(await page.invoke('shell.window.is_visible'), { ok: true, value: false });

@@ -300,6 +300,17 @@ describe('loading the stored settings', () => {
     expect(state().targetLang).toBe('ko');
   });
 
+  it.each([
+    ['the file cannot be opened', 'shell.store.load', true],
+    ['the record cannot be read', 'shell.store.get', true],
+    ['nothing is stored', null, false],
+  ] as const)('tells a failed load from an empty one: %s', async (_case, failing, failed) => {
+    await freshPage();
+    if (failing) shell.fail(failing, 'disk says no');
+    const hook = await loadWithHook();
+    expect(hook.result.current.loadFailed).toBe(failed);
+  });
+
   it('loads once per component, however often it renders, also under StrictMode', async () => {
     await freshPage({ targetLang: 'ko' });
     const hook = renderHook(() => settings.useSettings(), { wrapper: StrictMode });

@@ -73,17 +73,27 @@ export function decryptSettingsKeys<T>(record: T): Promise<T> {
   return mapApiKeys(record, (provider, key) => decryptApiKey(requireText(provider, key)));
 }
 
-/** The stored record with its keys decrypted, or null when nothing is stored or it cannot be read. */
-export async function loadSettings(): Promise<StoredSettings | null> {
+interface LoadOutcome {
+  record: StoredSettings | null;
+  /** The file could not be read, as opposed to holding nothing. */
+  failed: boolean;
+}
+
+async function readStored(): Promise<LoadOutcome> {
   try {
     const file = await openSettingsFile();
     const stored = await file.get<unknown>(SETTINGS_KEY);
-    if (isEmpty(stored)) return null;
-    return (await decryptSettingsKeys(stored)) as StoredSettings;
+    if (isEmpty(stored)) return { record: null, failed: false };
+    return { record: (await decryptSettingsKeys(stored)) as StoredSettings, failed: false };
   } catch (error) {
     console.error('Failed to load settings:', error);
-    return null;
+    return { record: null, failed: true };
   }
+}
+
+/** The stored record with its keys decrypted, or null when nothing is stored or it cannot be read. */
+export async function loadSettings(): Promise<StoredSettings | null> {
+  return (await readStored()).record;
 }
 
 /** Writes the record (keys encrypted) over the stored one and saves the file. */
@@ -189,19 +199,21 @@ function applySettings(stored: unknown): void {
   if (nonEmpty('uiLanguage')) step(() => store.setUiLanguage(record.uiLanguage as string));
 }
 
-async function loadIntoStore(): Promise<void> {
+/** Loads and applies the stored settings; true when the file could not be read. */
+async function loadIntoStore(): Promise<boolean> {
   try {
     console.log('[Settings] Loading settings from storage...');
-    const stored = await loadSettings();
+    const { record: stored, failed } = await readStored();
     console.log('[Settings] Loaded:', hideKeys(stored));
     if (stored === null) {
       console.log('[Settings] No saved settings found');
-      return;
+      return failed;
     }
     applySettings(stored);
   } catch (error) {
     console.error('[Settings] Failed to load:', error);
   }
+  return false;
 }
 
 function pickSettings(s: Settings): Settings {
@@ -215,11 +227,18 @@ export interface UseSettings {
   save: () => Promise<void>;
   /** True once this component's load of the stored settings has ended, whatever its outcome. */
   loaded: boolean;
+  /**
+   * True when the stored settings could not be read at all. Saving then
+   * would write defaults over a record that may still be there, so the
+   * automatic save holds back until the user changes something.
+   */
+  loadFailed: boolean;
 }
 
 /** Loads the stored settings into the store once per component and hands out `save`. */
 export function useSettings(): UseSettings {
   const [loaded, setLoaded] = useState(false);
+  const [loadFailed, setLoadFailed] = useState(false);
   const started = useRef(false);
   const settings = useAppStore(useShallow(pickSettings));
 
@@ -227,7 +246,10 @@ export function useSettings(): UseSettings {
     // Once per component, also when a development build runs effects twice.
     if (started.current) return;
     started.current = true;
-    void loadIntoStore().finally(() => setLoaded(true));
+    void loadIntoStore().then((failed) => {
+      setLoadFailed(failed);
+      setLoaded(true);
+    });
   }, []);
 
   const save = useCallback(async () => {
@@ -238,5 +260,5 @@ export function useSettings(): UseSettings {
     // `settings` is a new object exactly when one of the fifteen fields changed.
   }, [settings]);
 
-  return { save, loaded };
+  return { save, loaded, loadFailed };
 }

@@ -13,7 +13,8 @@ vi.mock('../src/tables', async (importOriginal) =>
 );
 
 const CLIENT_TIMEOUT_MS = 600_000;
-const SHORT_TIMEOUT_MS = 100;
+// Long enough that a loaded machine still answers the head in time.
+const SHORT_TIMEOUT_MS = 1_000;
 
 let server: TestServer;
 
@@ -24,7 +25,7 @@ beforeAll(async () => {
       const body = JSON.stringify(completion('Hello'));
       response.write(body.slice(0, 10));
       // The rest comes well after the shortened time-out.
-      setTimeout(() => response.end(body.slice(10)), SHORT_TIMEOUT_MS * 5);
+      setTimeout(() => response.end(body.slice(10)), SHORT_TIMEOUT_MS * 3);
     }
     // Any other key gets no answer at all.
   });

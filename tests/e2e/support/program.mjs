@@ -162,11 +162,27 @@ export class Program {
     }
   }
 
+  /**
+   * Asks the window named `name` to close as a window manager does, until it
+   * is no longer shown. A message that arrives while Qt is still setting the
+   * new window up can go unanswered, so it is sent again, as a user would
+   * click again.
+   */
+  async closeWindow(name, timeoutMs = 30000) {
+    await waitFor(`the window ${name} to close`, async () => {
+      const ids = this.windowsNamed(name);
+      if (ids.length === 0) return true;
+      for (const id of ids) execFileSync(process.env.TOLKIVA_X11_CLOSE, [id]);
+      await sleep(400);
+      return this.windowsNamed(name).length === 0;
+    }, timeoutMs, 0);
+  }
+
   async stop() {
     if (!this.exit) {
       this.child.kill('SIGKILL');
       await this.exited;
     }
-    rmSync(this.home, { recursive: true, force: true });
+    rmSync(this.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
