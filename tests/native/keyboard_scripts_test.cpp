@@ -13,7 +13,6 @@
 #include <vector>
 
 // Readable failure messages for Qt text.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace tolkiva;
 

@@ -11,7 +11,6 @@
 #include <QDir>
 
 // Readable failure messages for Qt text.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace tolkiva;
 using testing_support::FakeAnswer;

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 // Readable failure messages for Qt text.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace tolkiva;
 using testing_support::FakeAnswer;

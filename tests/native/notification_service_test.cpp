@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -28,7 +30,6 @@
 #include <memory>
 #include <vector>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using shell::DesktopNotificationService;
 using shell::Result;
@@ -212,35 +213,12 @@ public Q_SLOTS:
     void CloseNotification(uint) {}
 };
 
-// Counts every answer, so a call answered twice (or never) shows.
-class CountingSink final : public shell::ReplySink {
-public:
-    void deliver(const Result& r) override {
-        ++count;
-        result = r;
-    }
-    int count = 0;
-    Result result;
-};
-
-struct Reply {
-    bool handled = false;
-    int answers = 0;
-    Result result;
-};
+using Reply = testing_support::ServiceReply;
 
 Reply send(DesktopNotificationService& service, const QString& word, const QJsonObject& args = {}) {
-    auto sink = std::make_shared<CountingSink>();
-    const shell::Call call{QStringLiteral("shell.notification.") + word, args, QStringLiteral("settings"), sink};
-    Reply reply;
-    reply.handled = service.handle(word, call);
-    if (reply.handled) {
-        EXPECT_TRUE(wait_until([&] { return sink->count > 0; })) << word.toStdString() << " was never answered";
-        QCoreApplication::processEvents();
-    }
-    reply.answers = sink->count;
-    reply.result = sink->result;
-    return reply;
+    Reply r = testing_support::call_service(service, word, args, /*wait=*/true);
+    EXPECT_TRUE(!r.handled || r.answers > 0) << word.toStdString() << " was never answered";
+    return r;
 }
 
 QJsonValue ok(DesktopNotificationService& service, const QString& word, const QJsonObject& args = {}) {
@@ -497,7 +475,7 @@ TEST(NotificationWords, EveryWordIsAnsweredOnce) {
     };
     for (const auto& [word, expected] : cases) EXPECT_EQ(ok(service, QLatin1String(word)), expected) << word;
 
-    auto sink = std::make_shared<CountingSink>();
+    auto sink = std::make_shared<testing_support::CountingSink>();
     EXPECT_FALSE(service.handle(
         QStringLiteral("vibrate"),
         shell::Call{QStringLiteral("shell.notification.vibrate"), {}, QStringLiteral("settings"), sink}));

@@ -6,6 +6,8 @@
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+
+#include "support.h"
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -32,7 +34,6 @@
 
 extern char** environ;
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using shell::Accelerator;
 using shell::Key;
@@ -165,15 +166,7 @@ struct Delivery {
     QJsonObject payload;
 };
 
-class RecordingSink final : public shell::ReplySink {
-public:
-    void deliver(const Result& r) override {
-        ++count;
-        result = r;
-    }
-    int count = 0;
-    Result result;
-};
+using RecordingSink = testing_support::CountingSink;
 
 // A service with its backend and everything it delivered.
 struct Harness {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -16,39 +18,16 @@
 #include <csignal>
 #include <sys/resource.h>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << '"' << b.toStdString() << '"'; }
 
 using shell::Result;
 using shell::StoreService;
 
 namespace {
 
-// Counts every delivery, so a call answered twice (or never) shows.
-class CountingSink final : public shell::ReplySink {
-public:
-    void deliver(const Result& r) override {
-        ++count;
-        result = r;
-    }
-    int count = 0;
-    Result result;
-};
-
-struct Reply {
-    bool handled = false;
-    int answers = 0;
-    Result result;
-};
+using Reply = testing_support::ServiceReply;
 
 Reply send(StoreService& store, const QString& word, const QJsonObject& args) {
-    auto sink = std::make_shared<CountingSink>();
-    const shell::Call call{QStringLiteral("shell.store.") + word, args, QStringLiteral("settings"), sink};
-    Reply reply;
-    reply.handled = store.handle(word, call);
-    reply.answers = sink->count;
-    reply.result = sink->result;
-    return reply;
+    return testing_support::call_service(store, word, args);
 }
 
 // A call expected to succeed: its value.

@@ -1,5 +1,6 @@
 #include "support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QThread>
@@ -71,6 +72,25 @@ bool FakeTool::wait_for_calls(int n, std::chrono::milliseconds timeout) const {
         QThread::msleep(10);
     }
     return false;
+}
+
+ServiceReply call_service(shell::Service& service, const QString& word, const QJsonObject& args, bool wait,
+                          const QString& window_label) {
+    auto sink = std::make_shared<CountingSink>();
+    const shell::Call call{QStringLiteral("shell.") + service.name() + QLatin1Char('.') + word, args, window_label, sink};
+    ServiceReply reply;
+    reply.handled = service.handle(word, call);
+    if (reply.handled && wait) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (sink->count == 0 && std::chrono::steady_clock::now() < deadline) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(1);
+        }
+        QCoreApplication::processEvents();
+    }
+    reply.answers = sink->count;
+    reply.result = sink->result;
+    return reply;
 }
 
 EmptyPath::EmptyPath() {

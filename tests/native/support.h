@@ -2,12 +2,21 @@
 // Shared helpers of the native tests: the recording fakes of the macOS
 // tools, and the search path they are found on.
 
+#include "shell/call.h"
+#include "shell/services/service.h"
+
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <QTemporaryDir>
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <vector>
+
+// Readable Qt texts in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << '"' << b.toStdString() << '"'; }
 
 namespace testing_support {
 
@@ -57,5 +66,27 @@ private:
 };
 
 QString fakes_directory();
+
+// Counts every answer, so a call answered twice (or never) shows.
+class CountingSink final : public shell::ReplySink {
+public:
+    void deliver(const shell::Result& r) override {
+        ++count;
+        result = r;
+    }
+    int count = 0;
+    shell::Result result;
+};
+
+struct ServiceReply {
+    bool handled = false;
+    int answers = 0;
+    shell::Result result;
+};
+
+// Sends "shell.<service>.<word>" to a service as the settings window's page
+// would. With `wait`, pumps the event loop until the call is answered.
+ServiceReply call_service(shell::Service& service, const QString& word, const QJsonObject& args, bool wait = false,
+                          const QString& window_label = QStringLiteral("settings"));
 
 }  // namespace testing_support
