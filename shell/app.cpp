@@ -69,7 +69,12 @@ void append_chromium_flags() {
         flags += flag;
     };
     add("--process-per-site");
-    if (!QFile::exists(QStringLiteral("/dev/dri")) || qgetenv("QT_QPA_PLATFORM") == "offscreen") add("--disable-gpu");
+    if (!QFile::exists(QStringLiteral("/dev/dri")) || qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        add("--disable-gpu");
+        // Without a GPU, software OpenGL only costs memory and start-up time;
+        // Qt's own software renderer draws the pages instead.
+        if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+    }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
