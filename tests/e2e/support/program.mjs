@@ -49,6 +49,11 @@ class Page {
     });
     this.ws.onmessage = (m) => {
       const msg = JSON.parse(m.data);
+      if (msg.method === 'Runtime.consoleAPICalled') {
+        const args = msg.params.args.map((a) => (a.value !== undefined ? String(a.value) : a.description ?? ''));
+        this.consoleLines?.push(`${msg.params.type}: ${args.join(' ')}`);
+        return;
+      }
       const p = this.pending.get(msg.id);
       if (!p) return;
       this.pending.delete(msg.id);
@@ -84,19 +89,31 @@ class Page {
     );
   }
 
+  /** From now on, collects the page's console output in `consoleLines` ("log: text", "error: text"). */
+  async recordConsole() {
+    this.consoleLines ??= [];
+    await this.send('Runtime.enable');
+  }
+
   close() {
     this.ws?.close();
   }
 }
 
 export class Program {
-  static async start({ env = {}, cwd } = {}) {
+  /**
+   * `onPath` is put first on PATH: the recording fakes by default, or the
+   * X11 stand-ins (TOLKIVA_X11_STAND_INS) for the real road. `home` starts
+   * the program again on the home (settings and all) of one stopped with
+   * `keepHome`.
+   */
+  static async start({ env = {}, cwd, onPath = process.env.TOLKIVA_FAKES_DIR, home } = {}) {
     const p = new Program();
-    p.home = mkdtempSync(join(tmpdir(), 'tolkiva-e2e-'));
+    p.home = home ?? mkdtempSync(join(tmpdir(), 'tolkiva-e2e-'));
     p.fakeDir = join(p.home, 'fake-osascript');
     p.fakeOpenDir = join(p.home, 'fake-open');
-    mkdirSync(p.fakeDir);
-    mkdirSync(p.fakeOpenDir);
+    mkdirSync(p.fakeDir, { recursive: true });
+    mkdirSync(p.fakeOpenDir, { recursive: true });
     p.port = await freePort();
     p.output = '';
     p.exit = null;
@@ -110,7 +127,7 @@ export class Program {
         XDG_DATA_HOME: join(p.home, 'data'),
         XDG_CONFIG_HOME: join(p.home, 'config'),
         XDG_CACHE_HOME: join(p.home, 'cache'),
-        PATH: `${process.env.TOLKIVA_FAKES_DIR}:${process.env.PATH}`,
+        PATH: `${onPath}:${process.env.PATH}`,
         FAKE_OSASCRIPT_DIR: p.fakeDir,
         FAKE_OPEN_DIR: p.fakeOpenDir,
         QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${p.port}`,
@@ -118,6 +135,10 @@ export class Program {
         ...env,
       },
       stdio: ['ignore', 'pipe', 'pipe'],
+      // Its own process group, so that stop() also ends the osascript
+      // processes the tracker has running; left over, they would go on
+      // writing into the home directory while it is removed.
+      detached: true,
     });
     p.child.stdout.on('data', (d) => (p.output += d));
     p.child.stderr.on('data', (d) => (p.output += d));
@@ -178,11 +199,21 @@ export class Program {
     }, timeoutMs, 0);
   }
 
-  async stop() {
+  async stop({ keepHome = false } = {}) {
     if (!this.exit) {
-      this.child.kill('SIGKILL');
+      try {
+        process.kill(-this.child.pid, 'SIGKILL');
+      } catch {
+        this.child.kill('SIGKILL');
+      }
       await this.exited;
     }
-    rmSync(this.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    // The group's other members may outlive the program for a moment.
+    try {
+      process.kill(-this.child.pid, 'SIGKILL');
+    } catch {
+      // none left
+    }
+    if (!keepHome) rmSync(this.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
