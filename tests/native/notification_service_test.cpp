@@ -39,13 +39,7 @@ namespace {
 const QString kDaemonName = QStringLiteral("org.freedesktop.Notifications");
 
 bool wait_until(const std::function<bool()>& done, int seconds = 30) {
-    QDeadlineTimer deadline(seconds * 1000);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(10);
-    }
-    return true;
+    return testing_support::pump_until(done, std::chrono::seconds(seconds));
 }
 
 void write_file(const QString& path, const QByteArray& text) {

@@ -1,5 +1,7 @@
 #include "support.h"
 
+#include "shell/runtime.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -72,6 +74,22 @@ bool FakeTool::wait_for_calls(int n, std::chrono::milliseconds timeout) const {
         QThread::msleep(10);
     }
     return false;
+}
+
+bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+bool settle_main_queue() {
+    auto ran = std::make_shared<bool>(false);
+    if (!shell::post_to_main([ran] { *ran = true; })) return false;
+    return pump_until([ran] { return *ran; });
 }
 
 ServiceReply call_service(shell::Service& service, const QString& word, const QJsonObject& args, bool wait,

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -66,6 +67,13 @@ private:
 };
 
 QString fakes_directory();
+
+// Runs the Qt event loop until `done` holds; false on time-out.
+bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+// Window requests are queued to the main thread in order, so once a marker
+// queued after them has run, they have all taken effect. False on time-out.
+bool settle_main_queue();
 
 // Counts every answer, so a call answered twice (or never) shows.
 class CountingSink final : public shell::ReplySink {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -44,19 +46,10 @@ QByteArray default_icon_pixels() {
 }
 
 bool wait_until(const std::function<bool()>& done, std::chrono::seconds timeout = 60s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return testing_support::pump_until(done, timeout);
 }
 
-void settle() {
-    auto ran = std::make_shared<bool>(false);
-    ASSERT_TRUE(shell::post_to_main([ran] { *ran = true; }));
-    ASSERT_TRUE(wait_until([ran] { return *ran; }));
-}
+void settle() { ASSERT_TRUE(testing_support::settle_main_queue()); }
 
 QMenu* tray_menu() {
     for (QWidget* w : QApplication::topLevelWidgets())

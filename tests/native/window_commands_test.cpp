@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QJsonObject>
@@ -36,21 +38,10 @@ const QString kLoading = QStringLiteral("loading");
 const QString kLoopClosed = QStringLiteral("runtime error: failed to send message to the webview");
 
 bool wait_until(const std::function<bool()>& done, std::chrono::seconds timeout = 60s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return testing_support::pump_until(done, timeout);
 }
 
-// Window requests are queued in order, so once a marker queued after them
-// has run, they have all taken effect.
-void settle() {
-    auto ran = std::make_shared<bool>(false);
-    ASSERT_TRUE(shell::post_to_main([ran] { *ran = true; }));
-    ASSERT_TRUE(wait_until([ran] { return *ran; }));
-}
+void settle() { ASSERT_TRUE(testing_support::settle_main_queue()); }
 
 // Command bodies run on worker threads; the main thread keeps its loop going
 // meanwhile, as it does in the program.

@@ -2,9 +2,10 @@ import { readFileSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { StrictMode } from 'react';
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeShell, FOCUS_EVENT } from '../testing/fake-shell';
+import { advanceIn, settleIn } from '../testing/act';
 import { LoadingPage } from './LoadingPage';
 import { ICON_DATA_URL } from './loading/icon';
 
@@ -24,18 +25,8 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-async function flush(): Promise<void> {
-  await act(async () => {
-    await shell.settle();
-  });
-}
-
-async function advance(ms: number): Promise<void> {
-  await act(async () => {
-    vi.advanceTimersByTime(ms);
-    await shell.settle();
-  });
-}
+const flush = () => settleIn(shell);
+const advance = (ms: number) => advanceIn(shell, ms);
 
 async function mount(strict = false) {
   const view = render(strict ? <StrictMode><LoadingPage /></StrictMode> : <LoadingPage />);

@@ -1,7 +1,8 @@
 import { StrictMode } from 'react';
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
 import { FakeShell } from '../testing/fake-shell';
+import { advanceIn, settleIn } from '../testing/act';
 import type { TranslationPayload } from '../translator';
 import { PopupPage } from './PopupPage';
 
@@ -32,19 +33,8 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-// Lets replies and event deliveries of the fake shell reach the page.
-async function flush(): Promise<void> {
-  await act(async () => {
-    await shell.settle();
-  });
-}
-
-async function advance(ms: number): Promise<void> {
-  await act(async () => {
-    vi.advanceTimersByTime(ms);
-    await shell.settle();
-  });
-}
+const flush = () => settleIn(shell);
+const advance = (ms: number) => advanceIn(shell, ms);
 
 async function mount(strict = false) {
   const view = render(strict ? <StrictMode><PopupPage /></StrictMode> : <PopupPage />);
