@@ -311,7 +311,7 @@ void ShellCore::route(const Call& call, bool local_page) {
         call.reject(QStringLiteral("command %1 not allowed: the page is not the application's own").arg(call.command));
         return;
     }
-    static const QString kPrefix = QStringLiteral("shell.");
+    static const QString kPrefix = QString::fromLatin1(kServiceCommandPrefix);
     if (call.command.startsWith(kPrefix)) {
         if (!d.context.permissions.allows(call.command, call.window_label, local_page)) {
             call.reject(QStringLiteral("%1 not allowed: the command is not granted to window `%2`")
