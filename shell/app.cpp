@@ -69,6 +69,13 @@ void append_chromium_flags() {
         flags += flag;
     };
     add("--process-per-site");
+    // The settings window is usually hidden, and its page runs every job; the
+    // popup and loading pages count their waits while other windows cover
+    // them. Chromium's throttling of hidden and covered pages would stretch
+    // each of those waits to about a second.
+    add("--disable-background-timer-throttling");
+    add("--disable-renderer-backgrounding");
+    add("--disable-backgrounding-occluded-windows");
     if (!QFile::exists(QStringLiteral("/dev/dri")) || qgetenv("QT_QPA_PLATFORM") == "offscreen") {
         add("--disable-gpu");
         // Without a GPU, software OpenGL only costs memory and start-up time;

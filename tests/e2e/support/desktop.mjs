@@ -158,3 +158,31 @@ export class MockServer {
     return new Promise((resolve) => this.server.close(resolve));
   }
 }
+
+/**
+ * A window manager (openbox) on the virtual display, for the cases that
+ * depend on one: activation, stacking order, maximisation, hidden windows.
+ */
+export class WindowManager {
+  static async start() {
+    const wm = new WindowManager();
+    wm.output = '';
+    wm.child = spawn('openbox', ['--sm-disable'], { stdio: ['ignore', 'pipe', 'pipe'] });
+    wm.child.stdout.on('data', (b) => (wm.output += b));
+    wm.child.stderr.on('data', (b) => (wm.output += b));
+    wm.exited = new Promise((resolve) => wm.child.on('exit', resolve));
+    await waitFor('the window manager', () => {
+      if (wm.child.exitCode !== null) throw new Error(`openbox ended: ${wm.output}`);
+      const out = execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { encoding: 'utf8' });
+      return /window id # 0x/.test(out);
+    }, 30000, 100);
+    return wm;
+  }
+
+  async stop() {
+    if (this.child.exitCode === null) {
+      this.child.kill('SIGTERM');
+      await this.exited;
+    }
+  }
+}
