@@ -8,7 +8,13 @@
 #include "shell/windows.h"
 
 #include <QCoreApplication>
+#include <atomic>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -66,6 +72,56 @@ TEST(Process, ArgumentsArriveUnchangedAndOutputsAreSeparate) {
     EXPECT_TRUE(out->exited_normally);
     EXPECT_EQ(out->exit_code, 3);
     EXPECT_FALSE(out->succeeded());
+}
+
+// The web engine's threads open and close descriptors all the time. If
+// running a tool closes a number it no longer owns, it closes theirs. Here a
+// neighbour keeps opening /dev/null while tools run on other threads, and
+// checks before every close of its own that the number still names its file.
+TEST(Process, LeavesOtherThreadsDescriptorsAlone) {
+    struct stat null_stat {};
+    ASSERT_EQ(::stat("/dev/null", &null_stat), 0);
+    std::atomic<bool> done{false};
+    std::atomic<int> stolen{0};
+    std::atomic<int> checks{0};
+
+    std::thread neighbour([&] {
+        while (!done.load()) {
+            const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            struct stat st {};
+            char byte;
+            const bool own = ::fcntl(fd, F_GETFD) != -1 && ::fstat(fd, &st) == 0 && st.st_rdev == null_stat.st_rdev &&
+                             st.st_ino == null_stat.st_ino && ::read(fd, &byte, 1) == 0;
+            if (!own) {
+                ++stolen;
+                // Someone else may hold the number now; it is not ours to close.
+                continue;
+            }
+            ++checks;
+            if (::close(fd) != 0) ++stolen;
+        }
+    });
+
+    std::vector<std::thread> runners;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t) {
+        runners.emplace_back([&] {
+            for (int i = 0; i < 250 && stolen.load() == 0; ++i) {
+                QString error;
+                const auto out = shell::run_process(QStringLiteral("sh"),
+                                                    {QStringLiteral("-c"), QStringLiteral("echo out; echo err >&2")},
+                                                    &error);
+                if (!out || out->standard_output != "out\n" || out->standard_error != "err\n") ++failures;
+            }
+        });
+    }
+    for (auto& r : runners) r.join();
+    done = true;
+    neighbour.join();
+    EXPECT_EQ(stolen.load(), 0) << "a descriptor of another thread was closed under it";
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_GT(checks.load(), 0);
 }
 
 }  // namespace
