@@ -26,13 +26,27 @@ test('one settings window of 950 x 500 shows the page', async () => {
   });
   assert.deepEqual(size, [950, 500]);
   await waitFor('the settings page to render', () => page.eval('document.getElementById("root").childElementCount > 0'));
-  assert.equal(await page.eval('document.title'), 'Tolkiva');
+  // The page's own title differs from the native window's name, which the shell sets.
+  assert.equal(await page.eval('document.title'), 'Parlune');
   const windows = await waitFor('the native window', () => {
     const w = program.windowsNamed('Tolkiva');
     return w.length ? w : null;
   });
   assert.equal(windows.length, 1);
   assert.equal((await program.targets()).length, 1);
+});
+
+test('Help, About shows the version and the page\'s own line', async () => {
+  await page.eval(`(() => {
+    const help = [...document.querySelectorAll('button[aria-haspopup="menu"]')].find((b) => b.textContent === 'Help');
+    help.click();
+  })()`);
+  await waitFor('the Help menu', () => page.eval(`!!document.querySelector('[role="menuitem"]')`));
+  await page.eval(`[...document.querySelectorAll('[role="menuitem"]')].find((m) => m.textContent === 'About Tolkiva').click()`);
+  const text = await waitFor('the About toast', () =>
+    page.eval(`[...document.querySelectorAll('[role="status"]')].map((e) => e.textContent).find((t) => t.startsWith('Tolkiva v'))`),
+  );
+  assert.equal(text, 'Tolkiva v1.0.12\nParlune with AI');
 });
 
 test('the global page object carries the six service interfaces', async () => {

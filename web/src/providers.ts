@@ -4,25 +4,7 @@
 import OpenAI from 'openai';
 import { APP_CONFIG, PROVIDERS, isProviderKey, languageName } from './tables';
 import { translateViaServer } from './server';
-
-export interface TranslationRequest {
-  text: string;
-  /** Translations only: a language code or "auto". */
-  sourceLang?: string;
-  targetLang: string;
-  /** Plain text; empty when none is stored. */
-  apiKey: string;
-  provider: string;
-  /** Empty means the provider's default model. */
-  model: string;
-  signal?: AbortSignal;
-}
-
-export interface TranslationResult {
-  translatedText: string;
-  /** The caller's source language when it was not "auto"; nothing is detected. */
-  detectedLang?: string;
-}
+import type { TranslationRequest, TranslationResult } from './translation-types';
 
 export const TRANSLATE_SYSTEM_PROMPT = [
   'You are a translation machine. Your ONLY task is to translate text.',

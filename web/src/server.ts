@@ -3,7 +3,7 @@
 
 import { useEffect, useRef, useState } from 'react';
 import { APP_CONFIG, type ModelEntry } from './tables';
-import type { TranslationResult } from './providers';
+import type { TranslationResult } from './translation-types';
 
 export interface ServerStatus {
   fallbackEnabled: boolean;

@@ -172,6 +172,12 @@ describe('loading the stored settings', () => {
       expected: { appEnabled: false, enhanceEnabled: true, soundEnabled: false, loadingEnabled: false },
     },
     {
+      // The default is false, so only a stored true shows that the field is read.
+      name: 'a stored autoStart of true is taken',
+      stored: { autoStart: true },
+      expected: { autoStart: true },
+    },
+    {
       name: 'languages are taken as stored',
       stored: { sourceLang: 'de', targetLang: 'ja', uiLanguage: 'id' },
       expected: { sourceLang: 'de', targetLang: 'ja', uiLanguage: 'id' },

@@ -1,8 +1,9 @@
 import { renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { enhanceText, translateText, type TranslationRequest, type TranslationResult } from './providers';
+import { enhanceText, translateText } from './providers';
 import { useAppStore } from './store';
 import { FakeShell, type Args } from './testing/fake-shell';
+import type { TranslationRequest, TranslationResult } from './translation-types';
 import { useTranslator, type Translator } from './translator';
 
 vi.mock('./providers', () => ({ translateText: vi.fn(), enhanceText: vi.fn() }));
@@ -630,6 +631,39 @@ describe('text checks and unchanged results', () => {
     expect(pasted).toEqual([c.result]);
     expect(sounds()).toEqual(['start', 'success']);
   });
+
+  // A detected language stands in for the chosen "auto", for the check and
+  // for the popup alike.
+  it.each([
+    {
+      name: 'a detected language equal to the target is reported',
+      detectedLang: 'en',
+      result: 'Hello there',
+      warning: '⚠️ [Translate] Same language detected: en → en',
+      notices: [
+        {
+          title: 'Tolkiva: Already in Target Language',
+          body: 'Text is already in EN. No translation needed, or change target language in Settings.',
+        },
+      ],
+    },
+    {
+      name: 'an unchanged text in another detected language is not',
+      detectedLang: 'de',
+      result: 'Hello world',
+      warning: undefined,
+      notices: [],
+    },
+  ])('automatic source: $name, and the popup names the detected language', async (c) => {
+    settings({ sourceLang: 'auto', targetLang: 'en' });
+    answerWith(() => ({ translatedText: c.result, detectedLang: c.detectedLang }));
+    await finish(job().translatePopup());
+    expect(logged('warn')).toEqual(c.warning ? [c.warning] : []);
+    expect(shell.notifications).toEqual(c.notices);
+    expect(shell.callsOf('shell.event.emit').map((e) => e.payload)).toEqual(
+      Array(2).fill({ original: 'Hello world', translated: c.result, sourceLang: c.detectedLang, targetLang: 'en' }),
+    );
+  });
 });
 
 describe('failures', () => {
@@ -733,11 +767,26 @@ describe('failures', () => {
     expect(shell.notifications).toEqual([]);
   });
 
-  it('with sounds and loading window off, none of their commands is called', async () => {
+  it.each([
+    { name: 'a replace', run: (j: Translator) => j.translate(), last: '✅ [Translate] ====== REPLACE SUCCESS ======' },
+    { name: 'a terminal', run: (j: Translator) => j.translateTerminal(), last: '✅ [Translate] ====== REPLACE SUCCESS ======' },
+    { name: 'a popup', run: (j: Translator) => j.translatePopup(), last: '✅ [Translate] ====== POPUP SUCCESS ======' },
+    { name: 'an enhance popup', run: (j: Translator) => j.enhancePopup(), last: '✅ [Enhance] Popup shown' },
+    {
+      name: 'a failing',
+      run: (j: Translator) => {
+        translateMock.mockRejectedValue(new Error('quota exceeded'));
+        return j.translate();
+      },
+      last: '❌ [Translate] Error: quota exceeded',
+    },
+  ])('with sounds and the loading window off, $name run calls none of their commands', async (c) => {
     settings({ soundEnabled: false, loadingEnabled: false });
-    shell.fail('simulate_copy', 'denied');
-    await finish(job().translateTerminal());
+    await finish(c.run(job()));
+    // The run went past the points where the loading window and the sounds would come in.
+    expect(logged(c.last.startsWith('❌') ? 'error' : 'log')).toContain(c.last);
     expect(names().filter((n) => ['play_sound', 'show_loading', 'hide_loading'].includes(n))).toEqual([]);
+    expect(logged()).not.toContain('[Translate] Hiding loading before terminal replace...');
   });
 });
 

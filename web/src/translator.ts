@@ -7,10 +7,11 @@ import { classifyTargetApp, type AppClassification } from './classify';
 import { useClipboard, type ClipboardAccess } from './clipboard';
 import { captureForegroundApp, debugTerminalInfo, useNativeCommands, type NativeCommands } from './native';
 import { notifyUser, sleep } from './notify';
-import { enhanceText, translateText, type TranslationResult } from './providers';
+import { enhanceText, translateText } from './providers';
 import { emit, invoke } from './shell';
 import { useAppStore } from './store';
 import { MAX_TEXT_LENGTH, PROVIDERS, isProviderKey } from './tables';
+import type { TranslationResult } from './translation-types';
 
 export interface TranslationPayload {
   original: string;

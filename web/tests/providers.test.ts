@@ -11,8 +11,8 @@ import {
   buildTranslatePrompt,
   enhanceText,
   translateText,
-  type TranslationRequest,
 } from '../src/providers';
+import type { TranslationRequest } from '../src/translation-types';
 import { hostOverrides } from './support/hosts';
 import {
   bearerOf,

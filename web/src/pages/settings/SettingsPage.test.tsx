@@ -72,7 +72,7 @@ describe('version and About', () => {
     openMenu('Help');
     fireEvent.click(screen.getByRole('menuitem', { name: 'About Tolkiva' }));
     const toastText = await screen.findByText(/Tolkiva v1\.0\.12/);
-    expect(toastText.textContent).toBe('Tolkiva v1.0.12\nTolkiva with AI');
+    expect(toastText.textContent).toBe('Tolkiva v1.0.12\nParlune with AI');
     expect(toastText.parentElement?.textContent).toContain('✨');
   });
 

@@ -146,7 +146,7 @@ export function SettingsPage() {
         setShowConsole((shown) => !shown);
         break;
       case 'about':
-        toast(`Tolkiva v${appVersion}\nTolkiva with AI`, { icon: '✨', duration: PLAIN_TOAST_MS });
+        toast(`Tolkiva v${appVersion}\nParlune with AI`, { icon: '✨', duration: PLAIN_TOAST_MS });
         break;
     }
   };
