@@ -28,6 +28,19 @@
     unregisterCallback: function (id) { callbacks.delete(id); }
   };
   Object.defineProperty(window, '__SHELL_INTERNALS__', { value: Object.freeze(internals) });
+
+  // An element marked data-shell-drag-region stands in for the title bar:
+  // a double press there maximises or restores the window, any other press
+  // asks to start dragging it. Only the marked element itself counts, so
+  // the buttons inside a marked bar stay buttons. Both requests are page
+  // calls like any other and pass the permission table; a refused one
+  // changes nothing and is not worth a line in the page's console.
+  document.addEventListener('mousedown', function (e) {
+    if (e.button !== 0 || !(e.target instanceof Element) || !e.target.hasAttribute('data-shell-drag-region')) return;
+    var word = e.detail === 2 ? 'internal_toggle_maximize' : 'start_dragging';
+    internals.invoke('shell.window.' + word).catch(function () {});
+  });
+
   function connect() {
     if (typeof qt === 'undefined' || !qt.webChannelTransport || typeof QWebChannel === 'undefined') {
       setTimeout(connect, 0);
