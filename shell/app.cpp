@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -73,6 +74,13 @@ void append_chromium_flags() {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
+// Qt WebEngine prints its whole context (GL type, start parameters) at
+// every start; that is for diagnosing the engine. The rules of the user's
+// QT_LOGGING_RULES are applied after these, so they can still ask for it.
+void quiet_engine_context_log() {
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+}
+
 QString read_resource(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
@@ -117,6 +125,7 @@ Builder& Builder::invoke_handler(CommandHook hook) {
 std::variant<std::unique_ptr<Application>, QString> Builder::build(int& argc, char** argv, AppContext context) {
     if (g_app) return QStringLiteral("an application is already built");
     append_chromium_flags();
+    quiet_engine_context_log();
     register_scheme();
     std::unique_ptr<Application> app(new Application);
     Application::Impl& d = *app->impl_;

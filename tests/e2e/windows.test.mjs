@@ -73,3 +73,21 @@ test('a bad argument type fails that call alone', async () => {
   assert.match(r.error, /^invalid args `soundType` for command `play_sound`: /);
   assert.deepEqual(await settings.invoke('play_sound', { soundType: 'start' }), { ok: true, value: null });
 });
+
+test("the engine's context dump is quiet unless the user's logging rules ask for it", async () => {
+  const cases = [
+    { rules: '', dumped: false },
+    { rules: 'qt.webenginecontext.info=true', dumped: true },
+  ];
+  for (const { rules, dumped } of cases) {
+    const p = await Program.start({ env: { QT_LOGGING_RULES: rules } });
+    try {
+      // The engine prints its context before it opens the debugging port,
+      // on the same stream.
+      await waitFor('the debugging port', () => p.output.includes('DevTools listening on'));
+      assert.equal(p.output.includes('qt.webenginecontext:'), dumped, `rules "${rules}":\n${p.output}`);
+    } finally {
+      await p.stop();
+    }
+  }
+});
