@@ -22,8 +22,10 @@ const maximised = () => /_NET_WM_STATE_MAXIMIZED_VERT/.test(netState()) && /_NET
 const position = () => xdotool('getwindowgeometry', window).match(/Position: (-?\d+),(-?\d+)/).slice(1).map(Number);
 
 // Points in the page's own coordinates, which are the window's.
-const points = () =>
-  page.eval(`(() => {
+const points = () => {
+  // A page whose program has ended would never answer.
+  if (program.exit) throw new Error(`the program ended: ${JSON.stringify(program.exit)}\n${program.output}`);
+  return page.eval(`(() => {
     const header = document.querySelector('header');
     const stretch = header.querySelector(':scope > [data-shell-drag-region]');
     const title = (label) => [...header.querySelectorAll('nav button')].find((b) => b.textContent === label);
@@ -34,6 +36,7 @@ const points = () =>
       if (document.elementFromPoint(x, 2) === header) bar = { x, y: 2 };
     return { stretch: centre(stretch), file: centre(title('File')), edit: centre(title('Edit')), bar };
   })()`);
+};
 
 async function pointAt({ x, y }) {
   xdotool('mousemove', '--window', window, '--sync', x, y);
@@ -64,11 +67,14 @@ after(async () => {
 test('pressing on the empty stretch and moving does not move the window', async () => {
   const { stretch } = await points();
   const before = position();
+  await page.eval(`window.sawRelease = new Promise((r) => document.addEventListener('mouseup', r, { once: true })), true`);
   await pointAt(stretch);
   xdotool('mousedown', 1);
   for (let i = 1; i <= 5; i++) xdotool('mousemove_relative', '--sync', 20, 15);
   xdotool('mouseup', 1);
-  await sleep(500);
+  await page.eval('window.sawRelease.then(() => true)');
+  // Served after whatever the press asked for, since page calls keep their order.
+  assert.deepEqual(await page.invoke('shell.window.is_maximized'), { ok: true, value: false });
   assert.deepEqual(position(), before);
   assert.equal(maximised(), false);
   await apart();
