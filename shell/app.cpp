@@ -1,25 +1,20 @@
 #include "shell/app.h"
 
-#include "shell/args.h"
-
+#include "shell/core_commands.h"
 #include "shell/internal.h"
 #include "shell/runtime.h"
 #include "shell/services/notification_service.h"
 #include "shell/services/service.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonObject>
-#include <QScreen>
+#include <QLoggingCategory>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
-#include <QWebEngineView>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <unistd.h>
 
 namespace shell {
@@ -37,13 +32,6 @@ struct Builder::Parts {
     CommandHook command;
 };
 
-struct Listener {
-    qint64 id;
-    QPointer<Bridge> bridge;
-    QString event;
-    qint64 handler;
-};
-
 struct Application::Impl {
     AppContext context;
     std::vector<std::unique_ptr<Service>> services;
@@ -52,8 +40,7 @@ struct Application::Impl {
     CommandHook command;
     std::unique_ptr<QApplication> qt;
     QWebEngineProfile* profile = nullptr;
-    std::vector<Listener> listeners;
-    qint64 next_listener = 1;
+    EventListeners events;
     bool started = false;
 };
 
@@ -87,6 +74,13 @@ void append_chromium_flags() {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
+// Qt WebEngine prints its whole context (GL type, start parameters) at
+// every start; that is for diagnosing the engine. The rules of the user's
+// QT_LOGGING_RULES are applied after these, so they can still ask for it.
+void quiet_engine_context_log() {
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+}
+
 QString read_resource(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
@@ -102,65 +96,6 @@ void add_script(QWebEngineProfile* profile, const QString& name, const QString& 
     script.setRunsOnSubFrames(false);
     profile->scripts()->insert(script);
 }
-
-// The page's end of the channel: pending calls by id, callbacks by id, and
-// calls queued until the channel is up.
-const char* kInternalsScript = R"JS((function () {
-  if (window.__SHELL_INTERNALS__) return;
-  var pending = new Map();
-  var callbacks = new Map();
-  var nextCall = 1;
-  var nextCallback = 1;
-  var bridge = null;
-  var queued = [];
-  function send(id, cmd, args) {
-    var text;
-    try { text = JSON.stringify(args === undefined ? {} : args); }
-    catch (e) { var p = pending.get(id); pending.delete(id); p.reject(String(e)); return; }
-    bridge.invoke(id, String(cmd), text);
-  }
-  var internals = {
-    invoke: function (cmd, args) {
-      return new Promise(function (resolve, reject) {
-        var id = nextCall++;
-        pending.set(id, { resolve: resolve, reject: reject });
-        if (bridge) send(id, cmd, args); else queued.push([id, cmd, args]);
-      });
-    },
-    transformCallback: function (fn, once) {
-      var id = nextCallback++;
-      callbacks.set(id, { fn: fn, once: !!once });
-      return id;
-    },
-    unregisterCallback: function (id) { callbacks.delete(id); }
-  };
-  Object.defineProperty(window, '__SHELL_INTERNALS__', { value: Object.freeze(internals) });
-  function connect() {
-    if (typeof qt === 'undefined' || !qt.webChannelTransport || typeof QWebChannel === 'undefined') {
-      setTimeout(connect, 0);
-      return;
-    }
-    new QWebChannel(qt.webChannelTransport, function (channel) {
-      var b = channel.objects.shell;
-      b.replied.connect(function (id, ok, json) {
-        var p = pending.get(id);
-        if (!p) return;
-        pending.delete(id);
-        var value = json === '' ? null : JSON.parse(json);
-        if (ok) p.resolve(value); else p.reject(value);
-      });
-      b.callbackFired.connect(function (id, json) {
-        var c = callbacks.get(id);
-        if (!c) return;
-        if (c.once) callbacks.delete(id);
-        try { c.fn(JSON.parse(json)); } catch (e) { setTimeout(function () { throw e; }); }
-      });
-      bridge = b;
-      queued.splice(0).forEach(function (q) { send(q[0], q[1], q[2]); });
-    });
-  }
-  connect();
-})();)JS";
 
 }  // namespace
 
@@ -190,6 +125,7 @@ Builder& Builder::invoke_handler(CommandHook hook) {
 std::variant<std::unique_ptr<Application>, QString> Builder::build(int& argc, char** argv, AppContext context) {
     if (g_app) return QStringLiteral("an application is already built");
     append_chromium_flags();
+    quiet_engine_context_log();
     register_scheme();
     std::unique_ptr<Application> app(new Application);
     Application::Impl& d = *app->impl_;
@@ -208,7 +144,9 @@ std::variant<std::unique_ptr<Application>, QString> Builder::build(int& argc, ch
     d.profile = new QWebEngineProfile(d.context.manifest.identifier, qApp);
     install_scheme_handler(d.profile, d.context);
     add_script(d.profile, QStringLiteral("qwebchannel"), read_resource(QStringLiteral(":/qtwebchannel/qwebchannel.js")));
-    add_script(d.profile, QStringLiteral("shell-internals"), QString::fromUtf8(kInternalsScript));
+    const QString channel = read_resource(QStringLiteral(":/shell/page/channel.js"));
+    if (channel.isEmpty()) return QStringLiteral("the page-side channel script is not compiled in");
+    add_script(d.profile, QStringLiteral("shell-internals"), channel);
     if (d.context.manifest.global_page_object) {
         int n = 0;
         for (const QString& s : d.context.page_scripts) add_script(d.profile, QStringLiteral("shell-page-%1").arg(n++), s);
@@ -263,14 +201,14 @@ int Application::run() {
 }
 
 void Application::emit_to_all(const QString& event, const QJsonValue& payload) {
-    const auto listeners = impl_->listeners;  // a handler may unlisten
+    const auto listeners = impl_->events.list;  // a handler may unlisten
     for (const Listener& l : listeners)
         if (l.bridge && l.event == event)
             l.bridge->fire_callback(l.handler, QJsonObject{{"event", event}, {"id", double(l.id)}, {"payload", payload}});
 }
 
 void Application::emit_to_window(const QString& label, const QString& event, const QJsonValue& payload) {
-    const auto listeners = impl_->listeners;
+    const auto listeners = impl_->events.list;
     for (const Listener& l : listeners)
         if (l.bridge && l.bridge->label() == label && l.event == event)
             l.bridge->fire_callback(l.handler, QJsonObject{{"event", event}, {"id", double(l.id)}, {"payload", payload}});
@@ -300,13 +238,10 @@ void ShellCore::window_event(WindowEvent& e) {
 
 void ShellCore::window_gone(PageWindow* w) {
     if (!g_app) return;
-    auto& ls = g_app->impl_->listeners;
+    auto& ls = g_app->impl_->events.list;
     ls.erase(std::remove_if(ls.begin(), ls.end(), [w](const Listener& l) { return !l.bridge || l.bridge == w->bridge(); }),
              ls.end());
 }
-
-bool handle_core_area(Application& app, const QString& area, const QString& word, const Call& call,
-                      std::vector<Listener>& listeners, qint64& next_listener);
 
 void ShellCore::route(const Call& call, bool local_page) {
     if (!g_app) {
@@ -332,164 +267,12 @@ void ShellCore::route(const Call& call, bool local_page) {
             if (!s->handle(word, call)) call.reject(QStringLiteral("%1 is not available in this shell").arg(call.command));
             return;
         }
-        if (!handle_core_area(*g_app, area, word, call, d.listeners, d.next_listener))
+        if (!handle_core_command(*g_app, d.events, area, word, call))
             call.reject(QStringLiteral("%1 is not available in this shell").arg(call.command));
         return;
     }
     Call owned = call;
     if (!d.command || !d.command(owned)) call.reject(QStringLiteral("command %1 not found").arg(call.command));
-}
-
-// The shell's own areas: application facts, events, windows, web views,
-// paths and resources. Main thread.
-bool handle_core_area(Application& app, const QString& area, const QString& word, const Call& call,
-                      std::vector<Listener>& listeners, qint64& next_listener) {
-    const AppContext& ctx = app.context();
-    const QJsonObject& a = call.args;
-    if (area == QLatin1String("app")) {
-        if (word == QLatin1String("name")) call.resolve(ctx.manifest.product_name);
-        else if (word == QLatin1String("version")) call.resolve(ctx.manifest.version);
-        else if (word == QLatin1String("identifier")) call.resolve(ctx.manifest.identifier);
-        else if (word == QLatin1String("shell_version")) call.resolve(QStringLiteral("1.0.0"));
-        else if (word == QLatin1String("bundle_type")) call.resolve(QJsonValue::Null);
-        else if (word == QLatin1String("register_listener") || word == QLatin1String("remove_listener")) call.resolve();
-        else return false;
-        return true;
-    }
-    if (area == QLatin1String("event")) {
-        PageWindow* caller = registered_window(call.window_label);
-        if (word == QLatin1String("listen")) {
-            const QString event = a.value(QLatin1String("event")).toString();
-            const QJsonValue handler = a.value(QLatin1String("handler"));
-            if (event.isEmpty() || !handler.isDouble()) {
-                call.reject(QStringLiteral("invalid args for command `%1`: `event` and `handler` are required").arg(call.command));
-                return true;
-            }
-            if (!caller) {
-                call.reject(QStringLiteral("the calling window is gone"));
-                return true;
-            }
-            const qint64 id = next_listener++;
-            listeners.push_back(Listener{id, caller->bridge(), event, static_cast<qint64>(handler.toDouble())});
-            call.resolve(double(id));
-        } else if (word == QLatin1String("unlisten")) {
-            qint64 id = 0;
-            if (auto e = Args(call.command, a).required_integer(QStringLiteral("eventId"), id)) {
-                call.reject(*e);
-                return true;
-            }
-            listeners.erase(std::remove_if(listeners.begin(), listeners.end(), [id](const Listener& l) { return l.id == id; }),
-                            listeners.end());
-            call.resolve();
-        } else if (word == QLatin1String("emit")) {
-            const QString event = a.value(QLatin1String("event")).toString();
-            if (event.isEmpty()) {
-                call.reject(QStringLiteral("invalid args for command `%1`: `event` is required").arg(call.command));
-                return true;
-            }
-            app.emit_to_all(event, a.value(QLatin1String("payload")));
-            call.resolve();
-        } else if (word == QLatin1String("emit_to")) {
-            const QString event = a.value(QLatin1String("event")).toString();
-            app.emit_to_window(a.value(QLatin1String("target")).toString(), event, a.value(QLatin1String("payload")));
-            call.resolve();
-        } else {
-            return false;
-        }
-        return true;
-    }
-    const QString label = a.value(QLatin1String("label")).toString(call.window_label);
-    PageWindow* w = registered_window(label);
-    if (area == QLatin1String("window") || area == QLatin1String("webview")) {
-        if (word == QLatin1String("get_all_windows") || word == QLatin1String("get_all_webviews")) {
-            call.resolve(QJsonArray::fromStringList(window_labels()));
-            return true;
-        }
-        if (!w) {
-            call.reject(QStringLiteral("window `%1` not found").arg(label));
-            return true;
-        }
-        auto size = [](const QSize& s, qreal r) {
-            return QJsonObject{{"width", qRound(s.width() * r)}, {"height", qRound(s.height() * r)}};
-        };
-        auto pos = [](const QPoint& p, qreal r) { return QJsonObject{{"x", qRound(p.x() * r)}, {"y", qRound(p.y() * r)}}; };
-        const qreal r = w->devicePixelRatioF();
-        const Qt::WindowFlags f = w->windowFlags();
-        if (word == QLatin1String("show")) w->show();
-        else if (word == QLatin1String("hide")) w->hide();
-        else if (word == QLatin1String("close")) w->close();
-        else if (word == QLatin1String("set_focus")) { w->raise(); w->activateWindow(); }
-        else if (word == QLatin1String("center")) w->place_centered();
-        else if (word == QLatin1String("internal_toggle_maximize")) w->isMaximized() ? w->showNormal() : w->showMaximized();
-        else if (word == QLatin1String("internal_toggle_devtools")) {}
-        else if (word == QLatin1String("is_visible")) { call.resolve(w->isVisible()); return true; }
-        else if (word == QLatin1String("is_focused")) { call.resolve(w->isActiveWindow()); return true; }
-        else if (word == QLatin1String("is_minimized")) { call.resolve(w->isMinimized()); return true; }
-        else if (word == QLatin1String("is_maximized")) { call.resolve(w->isMaximized()); return true; }
-        else if (word == QLatin1String("is_fullscreen")) { call.resolve(w->isFullScreen()); return true; }
-        else if (word == QLatin1String("is_enabled")) { call.resolve(w->isEnabled()); return true; }
-        else if (word == QLatin1String("is_decorated")) { call.resolve(!f.testFlag(Qt::FramelessWindowHint)); return true; }
-        else if (word == QLatin1String("is_always_on_top")) { call.resolve(f.testFlag(Qt::WindowStaysOnTopHint)); return true; }
-        else if (word == QLatin1String("is_resizable")) { call.resolve(w->minimumSize() != w->maximumSize()); return true; }
-        else if (word == QLatin1String("is_closable") || word == QLatin1String("is_minimizable") ||
-                 word == QLatin1String("is_maximizable")) { call.resolve(true); return true; }
-        else if (word == QLatin1String("title")) { call.resolve(w->windowTitle()); return true; }
-        else if (word == QLatin1String("theme")) { call.resolve(QStringLiteral("light")); return true; }
-        else if (word == QLatin1String("scale_factor")) { call.resolve(r); return true; }
-        else if (word == QLatin1String("inner_size") || word == QLatin1String("webview_size")) { call.resolve(size(w->size(), r)); return true; }
-        else if (word == QLatin1String("outer_size")) { call.resolve(size(w->frameGeometry().size(), r)); return true; }
-        else if (word == QLatin1String("inner_position") || word == QLatin1String("webview_position")) { call.resolve(pos(w->geometry().topLeft(), r)); return true; }
-        else if (word == QLatin1String("outer_position")) { call.resolve(pos(w->frameGeometry().topLeft(), r)); return true; }
-        else if (word == QLatin1String("cursor_position")) { call.resolve(pos(QCursor::pos(), r)); return true; }
-        else if (word == QLatin1String("primary_monitor") || word == QLatin1String("current_monitor") ||
-                 word == QLatin1String("available_monitors") || word == QLatin1String("monitor_from_point")) {
-            auto monitor = [](QScreen* s) {
-                const qreal sr = s->devicePixelRatio();
-                return QJsonObject{{"name", s->name()},
-                                   {"size", QJsonObject{{"width", qRound(s->geometry().width() * sr)}, {"height", qRound(s->geometry().height() * sr)}}},
-                                   {"position", QJsonObject{{"x", qRound(s->geometry().x() * sr)}, {"y", qRound(s->geometry().y() * sr)}}},
-                                   {"scaleFactor", sr}};
-            };
-            if (word == QLatin1String("available_monitors")) {
-                QJsonArray all;
-                for (QScreen* s : QGuiApplication::screens()) all.append(monitor(s));
-                call.resolve(all);
-            } else {
-                QScreen* s = word == QLatin1String("current_monitor") ? w->screen() : QGuiApplication::primaryScreen();
-                call.resolve(s ? QJsonValue(monitor(s)) : QJsonValue(QJsonValue::Null));
-            }
-            return true;
-        } else return false;
-        call.resolve();
-        return true;
-    }
-    if (area == QLatin1String("path")) {
-        const QString path = a.value(QLatin1String("path")).toString();
-        if (word == QLatin1String("basename")) call.resolve(QFileInfo(path).fileName());
-        else if (word == QLatin1String("dirname")) call.resolve(QFileInfo(path).path());
-        else if (word == QLatin1String("extname")) call.resolve(QFileInfo(path).suffix());
-        else if (word == QLatin1String("is_absolute")) call.resolve(QDir::isAbsolutePath(path));
-        else if (word == QLatin1String("normalize")) call.resolve(QDir::cleanPath(path));
-        else if (word == QLatin1String("join") || word == QLatin1String("resolve")) {
-            QStringList parts;
-            for (const auto& v : a.value(QLatin1String("paths")).toArray()) parts << v.toString();
-            QString joined = parts.join(QLatin1Char('/'));
-            if (word == QLatin1String("resolve")) joined = QDir::current().absoluteFilePath(joined);
-            call.resolve(QDir::cleanPath(joined));
-        } else return false;
-        return true;
-    }
-    if (area == QLatin1String("resources") && word == QLatin1String("close")) {
-        qint64 rid = 0;
-        if (auto e = Args(call.command, a).required_integer(QStringLiteral("rid"), rid)) {
-            call.reject(*e);
-            return true;
-        }
-        if (app.close_resource(rid)) call.resolve();
-        else call.reject(QStringLiteral("resource %1 not found").arg(rid));
-        return true;
-    }
-    return false;
 }
 
 }  // namespace shell

@@ -73,3 +73,38 @@ test('a bad argument type fails that call alone', async () => {
   assert.match(r.error, /^invalid args `soundType` for command `play_sound`: /);
   assert.deepEqual(await settings.invoke('play_sound', { soundType: 'start' }), { ok: true, value: null });
 });
+
+test("the engine's context dump is quiet unless the user's logging rules ask for it", async () => {
+  const cases = [
+    { rules: '', dumped: false },
+    { rules: 'qt.webenginecontext.info=true', dumped: true },
+  ];
+  for (const { rules, dumped } of cases) {
+    const p = await Program.start({ env: { QT_LOGGING_RULES: rules } });
+    try {
+      // The engine prints its context before it opens the debugging port,
+      // on the same stream.
+      await waitFor('the debugging port', () => p.output.includes('DevTools listening on'));
+      assert.equal(p.output.includes('qt.webenginecontext:'), dumped, `rules "${rules}":\n${p.output}`);
+    } finally {
+      await p.stop();
+    }
+  }
+});
+
+test("the shell's own areas answer page calls by name", async () => {
+  const cases = [
+    ['shell.app.identifier', {}, { ok: true, value: 'app.tolkiva.desktop' }],
+    ['shell.window.title', {}, { ok: true, value: 'Tolkiva' }],
+    ['shell.window.is_visible', {}, { ok: true, value: true }],
+    ['shell.window.is_decorated', { label: 'settings' }, { ok: true, value: true }],
+    ['shell.webview.webview_size', {}, { ok: true, value: { width: 950, height: 500 } }],
+    ['shell.window.title', { label: 'nowhere' }, { ok: false, error: 'window `nowhere` not found' }],
+    ['shell.window.create', {}, { ok: false, error: 'shell.window.create is not available in this shell' }],
+    ['shell.path.join', { paths: ['a', 'b/', '../c'] }, { ok: true, value: 'a/c' }],
+    ['shell.path.extname', { path: '/x/notes.txt' }, { ok: true, value: 'txt' }],
+    ['shell.resources.close', { rid: 987654 }, { ok: false, error: 'resource 987654 not found' }],
+    ['shell.event.unlisten', {}, { ok: false, error: 'invalid args `eventId` for command `shell.event.unlisten`: command shell.event.unlisten missing required key eventId' }],
+  ];
+  for (const [cmd, args, expected] of cases) assert.deepEqual(await settings.invoke(cmd, args), expected, cmd);
+});

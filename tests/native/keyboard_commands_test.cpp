@@ -11,9 +11,14 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <atomic>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <string>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 // Readable failure messages for Qt text.
 
@@ -220,6 +225,75 @@ TEST(Keystrokes, CopySettlesAtLeast200msAfterTheScriptEnds) {
             QFileInfo(fake.directory() + QStringLiteral("/calls/1/done")).lastModified().toUTC();
         ASSERT_TRUE(answered.isValid());
         EXPECT_GE(answered.msecsTo(returned), 200);
+    }
+}
+
+namespace {
+
+// Runs `command` on a thread of its own and watches that thread while it
+// runs: `slept` is true when it was ever seen inside clock_nanosleep. A
+// pause of 200 ms cannot slip between looks a millisecond apart; a loaded
+// machine can only make a pause go unseen, never make one up, and the
+// copies' own pause shows that the watch sees one.
+struct Watched {
+    shell::Result result;
+    bool slept = false;
+};
+
+Watched watch_for_sleep(shell::Result (*command)()) {
+    Watched w;
+    std::atomic<pid_t> tid{0};
+    std::atomic<bool> done{false};
+    std::thread runner([&] {
+        tid = ::gettid();
+        w.result = command();
+        done = true;
+    });
+    while (tid == 0) std::this_thread::yield();
+    const std::string path = "/proc/self/task/" + std::to_string(tid.load()) + "/syscall";
+    while (!done) {
+        std::ifstream f(path);
+        long number = -1;
+        if (f >> number && number == SYS_clock_nanosleep) w.slept = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    runner.join();
+    return w;
+}
+
+}  // namespace
+
+TEST(Keystrokes, OnlyASuccessfulCopyPausesAfterItsScript) {
+    store_last_app(QStringLiteral("TextEdit"));
+    const FakeAnswer ok{"", "", 0, 0};
+    const FakeAnswer failed{"", "execution error: Can't get application. (-1728)\n", 1, 0};
+    const FakeAnswer refused{"", "osascript is not allowed to send keystrokes. (1002)\n", 1, 0};
+    const struct {
+        const char* label;
+        shell::Result (*command)();
+        FakeAnswer answer;
+        bool ok;
+        bool pauses;
+    } cases[] = {
+        {"simulate_copy", simulate_copy, ok, true, true},
+        {"simulate_copy_direct", simulate_copy_direct, ok, true, true},
+        {"simulate_copy failed", simulate_copy, failed, false, false},
+        {"simulate_copy refused", simulate_copy, refused, false, false},
+        {"simulate_copy_direct failed", simulate_copy_direct, failed, false, false},
+        {"simulate_paste", simulate_paste, ok, true, false},
+        {"simulate_paste failed", simulate_paste, failed, false, false},
+        {"capture_and_copy", capture_and_copy, ok, true, false},
+        {"simulate_terminal_copy", simulate_terminal_copy, ok, true, false},
+        {"simulate_terminal_replace", simulate_terminal_replace, ok, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FakeTool fake(QStringLiteral("osascript"));
+        fake.answer_all(c.answer);
+        const Watched w = watch_for_sleep(c.command);
+        EXPECT_EQ(w.result.ok, c.ok) << w.result.error.toStdString();
+        EXPECT_EQ(w.slept, c.pauses);
+        EXPECT_EQ(fake.call_count(), 1);
     }
 }
 

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 
 // Readable failure messages for Qt text.
 
@@ -61,6 +63,21 @@ TEST(AppTracker, RecordsOtherApplicationsAndPrintsEachSwitch) {
     ASSERT_GE(calls.size(), 7u);
     for (size_t i = 0; i < 7; ++i)
         EXPECT_EQ(calls[i], (std::vector<QByteArray>{"-e", frontmost_app_script().toUtf8()}));
+
+    // Every pass, whatever its outcome (a recorded name, the program's own
+    // name, a failed query), is followed by the 300 ms pause before the next
+    // query starts: from the fake's answer to the next call's first argument.
+    // File times come from the kernel's coarse clock, a few ms a tick.
+    auto file_time = [&fake](int call, const char* file) {
+        return QFileInfo(QStringLiteral("%1/calls/%2/%3").arg(fake.directory()).arg(call).arg(QLatin1String(file)))
+            .lastModified();
+    };
+    for (int n = 1; n < 7; ++n) {
+        const QDateTime answered = file_time(n, "done");
+        const QDateTime next = file_time(n + 1, "arg-1");
+        ASSERT_TRUE(answered.isValid() && next.isValid()) << "call " << n;
+        EXPECT_GE(answered.msecsTo(next), 295) << "after call " << n;
+    }
 
     // Let the fake go while the tracker sleeps after an answer, so it does
     // not change the environment under a query being started.

@@ -216,6 +216,17 @@ TEST_F(TrayOpen, RestoresAMinimisedWindowAndLeavesAVisibleOneInPlace) {
     EXPECT_EQ(w->pos(), QPoint(12, 34));
 }
 
+TEST_F(TrayOpen, GivesAVisibleWindowBehindAnotherTheFocus) {
+    QPointer<QWidget> w = settings_window();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(wait_until([&] { return other.isActiveWindow(); }));
+    ASSERT_TRUE(w && w->isVisible());
+    click_open();
+    EXPECT_TRUE(wait_until([&] { return w && w->isActiveWindow(); }));
+}
+
 TEST_F(TrayOpen, MakesTheWindowAnewWhenItIsGone) {
     delete settings_window();
     ASSERT_TRUE(wait_until([] { return !shell::window_exists(kSettings); }));

@@ -206,6 +206,22 @@ TEST_F(WindowCommands, ShowSettingsRestoresAHiddenOrMinimisedWindow) {
     EXPECT_TRUE(settings->isVisible());
 }
 
+TEST_F(WindowCommands, ShowSettingsAndShowPopupGiveTheirWindowTheFocus) {
+    // Both windows stay visible throughout, so only the focus request of
+    // each show can move the focus.
+    expect_ok(on_worker(tolkiva::show_popup));
+    QPointer<QWidget> settings = widget(kSettings);
+    QPointer<QWidget> popup = widget(kPopup);
+    ASSERT_TRUE(settings && popup);
+    ASSERT_TRUE(wait_until([&] { return popup && popup->isActiveWindow(); }));
+    for (int round = 0; round < 2; ++round) {
+        expect_ok(on_worker(tolkiva::show_settings_window));
+        EXPECT_TRUE(wait_until([&] { return settings && settings->isActiveWindow(); })) << "show_settings_window";
+        expect_ok(on_worker(tolkiva::show_popup));
+        EXPECT_TRUE(wait_until([&] { return popup && popup->isActiveWindow(); })) << "show_popup";
+    }
+}
+
 TEST_F(WindowCommands, ANewLoadingWindowIsPlacedOnlyWithBothCoordinates) {
     struct Case {
         const char* what;
