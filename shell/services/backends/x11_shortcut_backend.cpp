@@ -16,6 +16,10 @@ constexpr uint8_t kBadAccess = 10;
 // An auto-repeat release whose matching press never came (the grab ended
 // while the key was still down) is reported as a release after this long.
 constexpr int kReleaseFlushMs = 250;
+// Once the keyboard grab is let go, the key's release goes to the window
+// with the focus; its state is asked this often while it is held. A new
+// press after an unseen release within this time would pass for a repeat.
+constexpr int kHeldPollMs = 25;
 
 xcb_keysym_t keysym_for(const Key& key) {
     switch (key.named) {
@@ -71,6 +75,8 @@ X11ShortcutBackend::X11ShortcutBackend(xcb_connection_t* connection)
     release_flush_.setSingleShot(true);
     release_flush_.setInterval(kReleaseFlushMs);
     QObject::connect(&release_flush_, &QTimer::timeout, [this] { flush_pending_releases(); });
+    held_poll_.setInterval(kHeldPollMs);
+    QObject::connect(&held_poll_, &QTimer::timeout, [this] { poll_held_keys(); });
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -80,6 +86,7 @@ X11ShortcutBackend::~X11ShortcutBackend() {
     if (!QCoreApplication::instance()) return;
     QCoreApplication::instance()->removeNativeEventFilter(this);
     release_flush_.stop();
+    held_poll_.stop();
     for (const auto& [shortcut, masks] : grabs_) ungrab(shortcut, masks);
     xcb_flush(connection_);
     xcb_key_symbols_free(symbols_);
@@ -195,7 +202,7 @@ bool X11ShortcutBackend::nativeEventFilter(const QByteArray& type, void* message
     switch (event->response_type & 0x7f) {
         case XCB_KEY_PRESS: {
             auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-            return on_press(key->detail, key->state, key->time);
+            return on_press(key->detail, key->state, key->event, key->time);
         }
         case XCB_KEY_RELEASE: {
             auto* key = reinterpret_cast<xcb_key_release_event_t*>(event);
@@ -214,26 +221,69 @@ bool X11ShortcutBackend::nativeEventFilter(const QByteArray& type, void* message
 // (or, with detectable auto-repeat, as presses alone). A release while the
 // key is still down is held back until its partner press shows whether it
 // was a repeat, so that a held shortcut is one press and one release.
-bool X11ShortcutBackend::on_press(xcb_keycode_t key_code, uint16_t state, xcb_timestamp_t time) {
+//
+// Every press that came through a grab, repeats included (each of them
+// grabs the keyboard anew), lets go of the keyboard at once.
+bool X11ShortcutBackend::on_press(xcb_keycode_t key_code, uint16_t state, xcb_window_t window,
+                                  xcb_timestamp_t time) {
     if (auto it = tracks_.find(key_code); it != tracks_.end()) {
         KeyTrack& track = it->second;
         if (track.release_pending) {
             track.release_pending = false;
-            if (time == track.release_time) return true;  // a repeat: still held
+            if (time == track.release_time) {  // a repeat: still held
+                release_keyboard(window, time);
+                return true;
+            }
             const NativeShortcut was = *track.down;
             track.down.reset();
             report(was, KeyState::Released);
         } else if (track.down) {
+            release_keyboard(window, time);
             return true;  // pressed again while held: a repeat
         } else if (track.released_once && time == track.release_time) {
+            release_keyboard(window, time);
             return true;  // the press of a repeat pair whose release already went out
         }
     }
     const NativeShortcut pressed{key_code, quint32(state & kModifierBits & ~(num_lock_mask_ | XCB_MOD_MASK_LOCK))};
     if (!grabs_.count(pressed)) return false;
     tracks_[key_code].down = pressed;
+    release_keyboard(window, time);
     report(pressed, KeyState::Pressed);
     return true;
+}
+
+void X11ShortcutBackend::release_keyboard(xcb_window_t window, xcb_timestamp_t time) {
+    // Only the grab of a shortcut, made on a root window: a key event that
+    // reached one of the program's own grabs (an open menu's) leaves that
+    // grab alone.
+    if (std::find(roots_.begin(), roots_.end(), window) == roots_.end()) return;
+    xcb_ungrab_keyboard(connection_, time);
+    xcb_flush(connection_);
+    if (!held_poll_.isActive()) held_poll_.start();
+}
+
+void X11ShortcutBackend::poll_held_keys() {
+    xcb_query_keymap_reply_t* map = xcb_query_keymap_reply(connection_, xcb_query_keymap(connection_), nullptr);
+    if (!map) {
+        held_poll_.stop();
+        return;
+    }
+    std::vector<NativeShortcut> released;
+    bool held = false;
+    for (auto& [code, track] : tracks_) {
+        // A pending release is the flush timer's to settle.
+        if (!track.down || track.release_pending) continue;
+        if (map->keys[code / 8] & (1u << (code % 8))) {
+            held = true;
+            continue;
+        }
+        released.push_back(*track.down);
+        track.down.reset();
+    }
+    std::free(map);
+    if (!held) held_poll_.stop();
+    for (const NativeShortcut& s : released) report(s, KeyState::Released);
 }
 
 bool X11ShortcutBackend::on_release(xcb_keycode_t key_code, xcb_timestamp_t time) {
