@@ -292,6 +292,25 @@ test('a chord held down still replaces the text, as one press', async () => {
   }
 });
 
+test('a chord held while a job holds its flag types nothing into the window in front', async () => {
+  const target = await targetWith('Selamat pagi, dunia');
+  const job = await pressUntilStarted('Control+Alt+T', tap('ctrl+alt+t'));
+  await waitOnRoad('the job to end', logged('REPLACE SUCCESS', job));
+  // Within the 2 s that the flag stays set: held past the key repeat's
+  // delay, the modifiers let go first, the letter last, as hands do.
+  const from = settings.consoleLines.length;
+  execFileSync('xdotool', ['keydown', 'ctrl+alt+t']);
+  await sleep(1000);
+  execFileSync('xdotool', ['keyup', 'ctrl+alt']);
+  await sleep(300);
+  execFileSync('xdotool', ['keyup', 't']);
+  await waitOnRoad('the press to be skipped', logged('skipping', from));
+  await sleep(500);
+  assert.equal(count('[Shortcut] Triggered', from), 1);
+  assert.deepEqual(target.texts, ['Good morning, world']);
+  await target.stop();
+});
+
 test('in xterm the selection is translated and pasted, and the running program lives on', async () => {
   const typed = join(scratch, 'typed');
   // A program reading what the terminal sends, byte by byte: an interrupt

@@ -222,26 +222,23 @@ bool X11ShortcutBackend::nativeEventFilter(const QByteArray& type, void* message
 // key is still down is held back until its partner press shows whether it
 // was a repeat, so that a held shortcut is one press and one release.
 //
-// Every press that came through a grab, repeats included (each of them
-// grabs the keyboard anew), lets go of the keyboard at once.
+// A new press lets go of the keyboard at once. A repeat of a key still held
+// grabs the keyboard anew, and that grab is kept until the key is released:
+// otherwise the repeats that follow, once the modifiers are up, would type
+// the key into the window in front.
 bool X11ShortcutBackend::on_press(xcb_keycode_t key_code, uint16_t state, xcb_window_t window,
                                   xcb_timestamp_t time) {
     if (auto it = tracks_.find(key_code); it != tracks_.end()) {
         KeyTrack& track = it->second;
         if (track.release_pending) {
             track.release_pending = false;
-            if (time == track.release_time) {  // a repeat: still held
-                release_keyboard(window, time);
-                return true;
-            }
+            if (time == track.release_time) return true;  // a repeat: still held
             const NativeShortcut was = *track.down;
             track.down.reset();
             report(was, KeyState::Released);
         } else if (track.down) {
-            release_keyboard(window, time);
             return true;  // pressed again while held: a repeat
         } else if (track.released_once && time == track.release_time) {
-            release_keyboard(window, time);
             return true;  // the press of a repeat pair whose release already went out
         }
     }

@@ -7,7 +7,8 @@
 // as the key is held, so the keystrokes the program itself sends to another
 // window while the user still holds the chord would come back to it. The
 // backend lets go of that grab as soon as it has the press, and from then
-// on watches the key's state to know when it is released.
+// on watches the key's state to know when it is released. (A key held long
+// enough to repeat grabs the keyboard again until it is released.)
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
