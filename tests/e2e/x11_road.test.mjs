@@ -293,22 +293,27 @@ test('a chord held down still replaces the text, as one press', async () => {
 });
 
 test('a chord held while a job holds its flag types nothing into the window in front', async () => {
-  const target = await targetWith('Selamat pagi, dunia');
-  const job = await pressUntilStarted('Control+Alt+T', tap('ctrl+alt+t'));
-  await waitOnRoad('the job to end', logged('REPLACE SUCCESS', job));
-  // Within the 2 s that the flag stays set: held past the key repeat's
-  // delay, the modifiers let go first, the letter last, as hands do.
-  const from = settings.consoleLines.length;
-  execFileSync('xdotool', ['keydown', 'ctrl+alt+t']);
-  await sleep(1000);
-  execFileSync('xdotool', ['keyup', 'ctrl+alt']);
-  await sleep(300);
-  execFileSync('xdotool', ['keyup', 't']);
-  await waitOnRoad('the press to be skipped', logged('skipping', from));
-  await sleep(500);
-  assert.equal(count('[Shortcut] Triggered', from), 1);
-  assert.deepEqual(target.texts, ['Good morning, world']);
-  await target.stop();
+  // Each within the 2 s that the flag stays set, and held past the key
+  // repeat's delay, the modifiers let go before the letter.
+  const cases = [
+    { name: 'letter let go soon after', steps: [['keydown', 'ctrl+alt+t'], 1000, ['keyup', 'ctrl+alt'], 300, ['keyup', 't']] },
+    { name: 'letter held on alone', steps: [['keydown', 'ctrl+alt+t'], 200, ['keyup', 'ctrl+alt'], 1000, ['keyup', 't']] },
+  ];
+  for (const { name, steps } of cases) {
+    const target = await targetWith('Selamat pagi, dunia');
+    const job = await pressUntilStarted('Control+Alt+T', tap('ctrl+alt+t'));
+    await waitOnRoad('the job to end', logged('REPLACE SUCCESS', job));
+    const from = settings.consoleLines.length;
+    for (const step of steps) {
+      if (typeof step === 'number') await sleep(step);
+      else execFileSync('xdotool', step);
+    }
+    await waitOnRoad('the press to be skipped', logged('skipping', from));
+    await sleep(500);
+    assert.equal(count('[Shortcut] Triggered', from), 1, name);
+    assert.deepEqual(target.texts, ['Good morning, world'], name);
+    await target.stop();
+  }
 });
 
 test('in xterm the selection is translated and pasted, and the running program lives on', async () => {
