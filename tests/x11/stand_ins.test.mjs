@@ -122,6 +122,13 @@ async function openWindow(instance, klass) {
 const keys = (w) => w.seen.filter((l) => l.startsWith('key '));
 const focus = (w) => execFileSync('xdotool', ['windowfocus', '--sync', w.id]);
 const focusedWindow = () => execFileSync('xdotool', ['getwindowfocus', '-f'], { encoding: 'utf8' }).trim();
+// The X selections, read and set as any other program would.
+const readSelection = (name) => {
+  const r = spawnSync('xclip', ['-o', '-selection', name, '-target', 'UTF8_STRING'], { encoding: 'utf8', timeout: 10000 });
+  return r.status === 0 ? r.stdout : null;
+};
+const setSelection = (name, text) =>
+  execFileSync('xclip', ['-i', '-selection', name], { input: text, stdio: ['pipe', 'ignore', 'ignore'], timeout: 10000 });
 
 describe('frontmost application', () => {
   test('names the focused window by its WM_CLASS class, bytes intact', async () => {
@@ -201,6 +208,84 @@ describe('keystroke scripts', () => {
     }
   });
 
+  test('of several windows of the application, the one on top gets the keys', async () => {
+    const older = await openWindow('twin', 'Twin');
+    const newer = await openWindow('twin', 'Twin');
+    const other = await openWindow('other', 'Other');
+    // Each activation also raises the window it chose.
+    const cases = [
+      // Another application focused: the one on top, here the newer.
+      ['newer on top', () => focus(other), newer],
+      // The focused one of them, though the other one lies above it.
+      ['focused, below', () => focus(older), older],
+      ['newer raised', () => (execFileSync('xdotool', ['windowraise', newer.id]), focus(other)), newer],
+    ];
+    for (const [name, arrange, expected] of cases) {
+      arrange();
+      const seen = [older, newer].map((w) => keys(w).length);
+      const r = script(copyScript('Twin'));
+      assert.equal(r.status, 0, r.stderr);
+      await waitFor(`the keystroke (${name})`, () => keys(expected).length > seen[expected === older ? 0 : 1]);
+      assert.equal(focusedWindow(), expected.id, name);
+      assert.deepEqual([older, newer].map((w) => keys(w).length - seen[w === older ? 0 : 1]), [older, newer].map((w) => (w === expected ? 1 : 0)), name);
+    }
+    assert.deepEqual(keys(other), []);
+  });
+
+  test("in a terminal the copy and paste are the terminal's own; Control+C stays Control+C", async () => {
+    // [instance, class, copy keys, paste keys]
+    const cases = [
+      ['gnome-terminal-server', 'Gnome-terminal', ['key ctrl+shift+c'], ['key ctrl+shift+v']],
+      ['konsole', 'konsole', ['key ctrl+shift+c'], ['key ctrl+shift+v']],
+      ['xfce4-terminal', 'Xfce4-terminal', ['key ctrl+shift+c'], ['key ctrl+shift+v']],
+      ['kitty', 'kitty', ['key ctrl+shift+c'], ['key ctrl+shift+v']],
+      ['Alacritty', 'Alacritty', ['key ctrl+shift+c'], ['key ctrl+shift+v']],
+      ['tilix', 'Tilix', ['key ctrl+shift+c'], ['key ctrl+shift+v']],
+      ['terminator', 'Terminator', ['key ctrl+shift+c'], ['key ctrl+shift+v']],
+      ['urxvt', 'URxvt', ['key ctrl+alt+c'], ['key ctrl+alt+v']],
+      // xterm has no clipboard keys: its selection is carried over, and
+      // Shift+Insert pastes.
+      ['xterm', 'XTerm', [], ['key shift+0xff63']],
+      // Names are matched whole.
+      ['terminal-notes', 'TerminalNotes', ['key ctrl+c'], ['key ctrl+v']],
+      ['mykitty', 'MyKitty', ['key ctrl+c'], ['key ctrl+v']],
+    ];
+    for (const [instance, klass, copyKeys, pasteKeys] of cases) {
+      const w = await openWindow(instance, klass);
+      for (const [text, expected] of [
+        [copyScript(klass), copyKeys],
+        [pasteScript(klass), pasteKeys],
+        [FRONT_COPY, copyKeys],
+        [TERMINAL_REPLACE, ['key ctrl+c', ...pasteKeys]],
+      ]) {
+        setSelection('clipboard', 'on the clipboard');
+        const before = keys(w).length;
+        const r = script(text);
+        assert.equal(r.status, 0, r.stderr);
+        // The keys come in order; none may follow the expected ones.
+        await waitFor(`the keys in ${klass}`, () => keys(w).length >= before + expected.length);
+        await sleep(100);
+        assert.deepEqual(keys(w).slice(before), expected, `${klass}: ${JSON.stringify(text)}`);
+      }
+    }
+  });
+
+  test("xterm's selection reaches the clipboard, and the clipboard is what Shift+Insert pastes", async () => {
+    const w = await openWindow('xterm', 'XTerm');
+    focus(w);
+    setSelection('primary', 'Selamat pagi – dunia');
+    setSelection('clipboard', 'earlier');
+    assert.equal(script(FRONT_COPY).status, 0);
+    assert.equal(readSelection('clipboard'), 'Selamat pagi – dunia');
+
+    setSelection('clipboard', 'Good morning – world\n');
+    const r = script(pasteScript('XTerm'));
+    assert.equal(r.status, 0, r.stderr);
+    assert.equal(readSelection('primary'), 'Good morning – world\n');
+    await waitFor('Shift+Insert', () => keys(w).length > 0);
+    assert.deepEqual(keys(w), ['key shift+0xff63']);
+  });
+
   test('a name is matched whole, not as a pattern or a part', async () => {
     const abc = await openWindow('abc', 'abc');
     const longer = await openWindow('abcd', 'abcd');
@@ -251,6 +336,29 @@ describe('refused scripts', () => {
     await waitFor('the one good keystroke', () => keys(w).length > 0);
     assert.deepEqual(keys(w), ['key ctrl+c']);
     assert.equal(existsSync(marker), false);
+  });
+
+  test('with a terminal in front, a refused script sends nothing and leaves the selections alone', async () => {
+    const w = await openWindow('xterm', 'XTerm');
+    focus(w);
+    setSelection('primary', 'selected');
+    setSelection('clipboard', 'kept');
+    const refused = [
+      'tell application "System Events"\nkeystroke "c" using command down\nbeep\nend tell',
+      'tell application "XTerm"\nactivate\nend tell\ntell application "System Events"\nkeystroke "v" using command down\nend tell\nquit',
+      'tell application "System Events"\nkeystroke "v" using control down\nend tell',
+      'tell application "System Events"\nkeystroke "c" using {command down, shift down}\nend tell',
+      'tell application "System Events"\nkeystroke "c" using command down\nkeystroke "v" using command down',
+    ];
+    for (const text of refused) {
+      const r = script(text);
+      assert.equal(r.status, 1, text);
+      assert.match(r.stderr, /^execution error: /, text);
+    }
+    await sleep(200);
+    assert.deepEqual(keys(w), []);
+    assert.equal(readSelection('primary'), 'selected');
+    assert.equal(readSelection('clipboard'), 'kept');
   });
 
   test('arguments other than "-e SCRIPT" are a usage error', () => {
