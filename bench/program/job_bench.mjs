@@ -96,13 +96,13 @@ const MARKS = {
 };
 
 const PARTS = [
-  ['copy script ended → its reply in the page, beyond 200 ms', (j) => j.copied - j.copyEnd - 200],
+  ['copy script end → page has the reply, less 200', (j) => j.copied - j.copyEnd - 200],
   ['300 ms wait, beyond 300 ms', (j) => j.reading - j.copied - 300],
   ['clipboard read', (j) => j.read - j.reading],
-  ['show_loading (with the window\'s creation in the first job)', (j) => j.asking - j.length],
+  ['show_loading (first job: window created)', (j) => j.asking - j.length],
   ['request to the local service', (j) => j.answered - j.asking],
   ['clipboard write', (j) => j.written - j.writing],
-  ['150 ms wait and paste script started, beyond 150 ms', (j) => j.pasteStart - j.pasting - 150],
+  ['150 ms wait + paste script start, less 150', (j) => j.pasteStart - j.pasting - 150],
   ['the rest (log lines, steps between)', (j) => j.gap - WAITS_MS - PARTS.slice(0, -1).reduce((s, [, f]) => s + f(j), 0)],
 ];
 

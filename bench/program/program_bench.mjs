@@ -11,7 +11,7 @@
 //   tests/e2e/run-under-xvfb.sh node --experimental-websocket bench/program/program_bench.mjs [RUNS]
 import { Program, waitFor, sleep } from '../../tests/e2e/support/program.mjs';
 import { median, ms, us, mib, report, cryptoPageExpression } from '../common.mjs';
-import { pssKiB, paintedAt, pageFast, startBinary, ratio } from './support.mjs';
+import { distinctKiB, pssKiB, paintedAt, pageFast, startBinary, ratio } from './support.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
 const CALLS = 400; // per round-trip batch
@@ -36,7 +36,7 @@ async function batchMeans(page, command, args = {}) {
 const floorBinary = process.env.TOLKIVA_FLOOR;
 if (!floorBinary) throw new Error('TOLKIVA_FLOOR is not set');
 
-const floor = { start: [], load: [], mem1: [], mem3: [], start3: [] };
+const floor = { start: [], load: [], mem1: [], mem3: [], alone1: [], alone3: [], start3: [] };
 let lastFloor1;
 let lastFloor3;
 
@@ -57,7 +57,7 @@ async function floorRun(windows) {
       await paintedAt(p);
     }
     await sleep(SETTLE_MS);
-    return { painted, load, mem: pssKiB(program.child.pid) };
+    return { painted, load, mem: pssKiB(program.child.pid), alone: distinctKiB(program.child.pid) };
   } finally {
     for (const p of pages) p.close();
     await program.stop();
@@ -69,15 +69,17 @@ async function floorRuns() {
   floor.start.push(one.painted);
   floor.load.push(one.load);
   floor.mem1.push(one.mem.total);
+  floor.alone1.push(one.alone);
   lastFloor1 = one.mem.parts;
   const three = await floorRun(3);
   floor.start3.push(three.painted);
   floor.mem3.push(three.mem.total);
+  floor.alone3.push(three.alone);
   lastFloor3 = three.mem.parts;
 }
 
 const figures = {
-  start: [], load: [], rtService: [], rtProgram: [], mem1: [], mem3: [], popupCold: [], popupWarm: [],
+  start: [], load: [], rtService: [], rtProgram: [], mem1: [], mem3: [], alone1: [], alone3: [], popupCold: [], popupWarm: [],
   loading: [], encrypt: [], decrypt: [],
 };
 let lastParts1;
@@ -106,6 +108,7 @@ for (let run = 0; run < runs; run++) {
     await sleep(SETTLE_MS);
     const one = pssKiB(program.child.pid);
     figures.mem1.push(one.total);
+    figures.alone1.push(distinctKiB(program.child.pid));
     lastParts1 = one.parts;
 
     let asked = Date.now();
@@ -124,6 +127,7 @@ for (let run = 0; run < runs; run++) {
     await sleep(SETTLE_MS);
     const three = pssKiB(program.child.pid);
     figures.mem3.push(three.total);
+    figures.alone3.push(distinctKiB(program.child.pid));
     lastParts3 = three.parts;
 
     // A popup closed by the user is destroyed; the next one is made anew
@@ -154,6 +158,12 @@ report(rows, 'round trip shell.app.version (service)', us(median(figures.rtServi
 report(rows, 'round trip debug_terminal_info (program)', us(median(figures.rtProgram)), `mean of ${CALLS} calls, ${spread(figures.rtProgram, us)}`);
 report(rows, 'memory (PSS), settings window', mib(median(figures.mem1)), beside(figures.mem1, floor.mem1, mib));
 report(rows, 'memory (PSS), settings + popup + loading', mib(median(figures.mem3)), beside(figures.mem3, floor.mem3, mib));
+// Pages counted once however many processes of the machine share them:
+// steady while other web-engine programs come and go beside the run.
+if (figures.alone1.every((v) => v !== null) && floor.alone1.every((v) => v !== null)) {
+  report(rows, 'memory as if alone, settings window', mib(median(figures.alone1)), beside(figures.alone1, floor.alone1, mib));
+  report(rows, 'memory as if alone, settings + popup + loading', mib(median(figures.alone3)), beside(figures.alone3, floor.alone3, mib));
+}
 report(rows, 'show_popup to popup painted (first)', ms(median(figures.popupCold)), spread(figures.popupCold, ms));
 report(rows, 'show_popup to popup painted (after a close)', ms(median(figures.popupWarm)), spread(figures.popupWarm, ms));
 report(rows, 'show_loading to loading painted', ms(median(figures.loading)), spread(figures.loading, ms));

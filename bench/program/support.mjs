@@ -1,6 +1,6 @@
 // What the program benchmarks share: the process tree's memory and CPU
 // time, the first paint of a page, and starting the program or the floor.
-import { readFileSync, readdirSync } from 'node:fs';
+import { closeSync, openSync, readFileSync, readSync, readdirSync } from 'node:fs';
 import { Program, waitFor } from '../../tests/e2e/support/program.mjs';
 
 // The program and every process below it (the web engine's helpers, the
@@ -43,6 +43,59 @@ export function pssKiB(rootPid) {
     }
   }
   return { total, parts };
+}
+
+/**
+ * The tree's resident memory as if it ran alone: every physical page that
+ * some process of the tree maps, counted once (KiB). PSS divides a page of
+ * a shared library among all processes on the machine that map it, so it
+ * falls while another web-engine program runs beside ours and rises when
+ * that one ends; this count does not. Reads /proc/PID/pagemap, which gives
+ * page frame numbers to root only; null without them.
+ */
+export function distinctKiB(rootPid) {
+  const frames = new Set();
+  const PAGE = 4096;
+  let readable = false;
+  for (const pid of processTree(rootPid)) {
+    let smaps;
+    let fd;
+    try {
+      smaps = readFileSync(`/proc/${pid}/smaps`, 'utf8');
+      fd = openSync(`/proc/${pid}/pagemap`, 'r');
+    } catch {
+      continue; // ended meanwhile
+    }
+    try {
+      // Only the mappings with resident pages: the engine reserves far more
+      // address space than it uses.
+      let range = null;
+      for (const line of smaps.split('\n')) {
+        const head = /^([0-9a-f]+)-([0-9a-f]+) /.exec(line);
+        if (head) {
+          range = [BigInt(`0x${head[1]}`), BigInt(`0x${head[2]}`)];
+          continue;
+        }
+        const rss = /^Rss:\s+(\d+) kB/.exec(line);
+        if (!rss || !range || rss[1] === '0') continue;
+        const first = Number(range[0] / BigInt(PAGE));
+        const count = Number((range[1] - range[0]) / BigInt(PAGE));
+        const buffer = Buffer.alloc(count * 8);
+        readSync(fd, buffer, 0, buffer.length, first * 8);
+        for (let i = 0; i < count; i++) {
+          const entry = buffer.readBigUInt64LE(i * 8);
+          if (!(entry >> 63n)) continue; // not present
+          const frame = entry & ((1n << 55n) - 1n);
+          if (frame === 0n) continue; // frame numbers withheld
+          readable = true;
+          frames.add(frame);
+        }
+      }
+    } finally {
+      closeSync(fd);
+    }
+  }
+  return readable ? (frames.size * PAGE) / 1024 : null;
 }
 
 const TICKS_PER_SECOND = 100; // USER_HZ on Linux
