@@ -1,5 +1,5 @@
 // What the program costs while nobody uses it: CPU time of the program and
-// every process below it (the web engine's helpers and the tracker's
+// every process below it (the web engine's processes and the tracker's
 // osascript runs, which are counted once reaped) over SECONDS idle seconds,
 // the settings window shown, with a window manager and the X11 stand-ins
 // first on PATH as run.sh has them. Measured beside the floor, and with the
@@ -40,9 +40,9 @@ async function idleShare(binary, env) {
 
 const wm = await WindowManager.start();
 try {
-  const helper = process.env.TOLKIVA_X11_FRONTMOST;
+  const query = process.env.TOLKIVA_X11_FRONTMOST;
   const floor = await idleShare(process.env.TOLKIVA_FLOOR, {});
-  const fast = helper ? await idleShare(process.env.TOLKIVA_BINARY, { TOLKIVA_X11_FRONTMOST: helper }) : null;
+  const fast = query ? await idleShare(process.env.TOLKIVA_BINARY, { TOLKIVA_X11_FRONTMOST: query }) : null;
   const slow = await idleShare(process.env.TOLKIVA_BINARY, { TOLKIVA_X11_FRONTMOST: '' });
   const pct = (v) => `${(v * 100).toFixed(2)} %`;
   const note = `of one core over ${seconds} s, children included`;

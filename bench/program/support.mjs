@@ -3,7 +3,7 @@
 import { closeSync, openSync, readFileSync, readSync, readdirSync } from 'node:fs';
 import { Program, waitFor } from '../../tests/e2e/support/program.mjs';
 
-// The program and every process below it (the web engine's helpers, the
+// The program and every process below it (the web engine's processes, the
 // tracker's osascript while it runs).
 export function processTree(rootPid) {
   const parent = new Map();
@@ -39,7 +39,7 @@ export function pssKiB(rootPid) {
       total += kb;
       parts.push({ kind, kb });
     } catch {
-      // a helper that ended meanwhile
+      // a process that ended meanwhile
     }
   }
   return { total, parts };
@@ -103,7 +103,7 @@ const TICKS_PER_SECOND = 100; // USER_HZ on Linux
 /**
  * CPU seconds used so far by the tree: each live process's own time plus
  * what its reaped children used (their time joins the parent's when it
- * waits for them, so short-lived helpers are counted once they are gone).
+ * waits for them, so short-lived children are counted once they are gone).
  */
 export function cpuSeconds(rootPid) {
   let ticks = 0;
@@ -132,15 +132,15 @@ export async function paintedAt(page) {
   );
 }
 
-// Finds a new page target quickly (the helper polls every 250 ms).
+// Finds a new page target quickly (Program.page polls every 250 ms).
 export async function pageFast(program, suffix) {
   await waitFor(`a page ending in ${suffix}`, async () => (await program.targets()).some((t) => t.url.endsWith(suffix)), 90000, 10);
   return program.page(suffix);
 }
 
 /**
- * Starts `binary` as the end-to-end helper starts the program (its own home,
- * remote debugging, its own process group). The helper takes the binary
+ * Starts `binary` as the end-to-end tests start the program (its own home,
+ * remote debugging, its own process group). Program.start takes the binary
  * from TOLKIVA_BINARY, so that is set for the one start.
  */
 export async function startBinary(binary, options = {}) {
