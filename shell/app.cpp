@@ -76,10 +76,6 @@ void append_chromium_flags() {
     add("--disable-background-timer-throttling");
     add("--disable-renderer-backgrounding");
     add("--disable-backgrounding-occluded-windows");
-    // The pages' scripts are interface code that runs in short bursts; V8's
-    // lite mode leaves out the optimising compilers' code and feedback, which
-    // cost the renderer several MiB. A --js-flags of the user's own stands.
-    if (!flags.contains("--js-flags")) add("--js-flags=--lite-mode");
     if (!QFile::exists(QStringLiteral("/dev/dri")) || qgetenv("QT_QPA_PLATFORM") == "offscreen") {
         add("--disable-gpu");
         // Without a GPU, software OpenGL only costs memory and start-up time;

@@ -35,7 +35,6 @@ void append_chromium_flags() {
     add("--disable-background-timer-throttling");
     add("--disable-renderer-backgrounding");
     add("--disable-backgrounding-occluded-windows");
-    if (!flags.contains("--js-flags")) add("--js-flags=--lite-mode");
     if (!QFile::exists(QStringLiteral("/dev/dri")) || qgetenv("QT_QPA_PLATFORM") == "offscreen") {
         add("--disable-gpu");
         if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
