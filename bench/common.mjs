@@ -1,4 +1,4 @@
-// Small helpers shared by the benchmark scripts: statistics, units, and the
+// Small pieces shared by the benchmark scripts: statistics, units, and the
 // page's key-encryption module compiled from its source for Node and for a
 // page of the running program.
 import { readFileSync } from 'node:fs';

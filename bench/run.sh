@@ -2,10 +2,13 @@
 # Builds what the benchmarks need and runs them all:
 #   the native paths (Google Benchmark wall time + callgrind instruction counts),
 #   the page outside the program (key encryption in Node, bundle sizes),
-#   the real program on a virtual display (start-up, round trips, memory,
-#   window creation, key encryption in its web view).
+#   the real program on a virtual display beside the toolkit's floor (start-up,
+#   round trips, memory, window creation, key encryption in its web view),
+#   where the settings page's first paint goes, the job's own cost on the
+#   X11 road, and the idle cost.
 # Usage: bench/run.sh [RUNS]    (program starts; default 5)
-# Set TOLKIVA_BENCH_NO_CALLGRIND=1 to skip the instruction counts (about a minute).
+# Set TOLKIVA_BENCH_NO_CALLGRIND=1 to skip the instruction counts (about a minute),
+# TOLKIVA_BENCH_IDLE_SECONDS to measure the idle cost over other than 60 s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
@@ -15,13 +18,13 @@ trap 'rm -rf "$out"' EXIT
 echo "== building" >&2
 # The program as the end-to-end tests run it (providers on loopback).
 cmake --preset test >/dev/null
-cmake --build build/test --target tolkiva x11-close >&2
+cmake --build build/test --target tolkiva x11-close x11-frontmost text-target >&2
 # The benchmark program in a tree of its own, so the test tree is left as it was.
 if [ ! -f build/bench/CMakeCache.txt ]; then
     cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLKIVA_BUILD_TESTS=OFF \
         -DTOLKIVA_BUILD_BENCH=ON -DTOLKIVA_HOSTS_FILE="$PWD/config/hosts.test.json" >/dev/null
 fi
-cmake --build build/bench --target tolkiva_bench >&2
+cmake --build build/bench --target tolkiva_bench tolkiva_floor >&2
 bench=build/bench/bench/tolkiva_bench
 
 echo
@@ -41,10 +44,30 @@ echo
 echo "== page"
 node bench/page/page_bench.mjs build/test/web-dist
 
+export TOLKIVA_BINARY="$PWD/build/test/src/tolkiva"
+export TOLKIVA_FLOOR="$PWD/build/bench/bench/tolkiva_floor"
+export TOLKIVA_X11_CLOSE="$PWD/build/test/tests/x11-close"
+export TOLKIVA_X11_FRONTMOST="$PWD/build/test/platform/x11/x11-frontmost"
+export TOLKIVA_TEXT_TARGET="$PWD/build/test/tests/e2e/support/text-target"
+export TOLKIVA_FAKES_DIR="$PWD/tests/fakes"
+program() {
+    tests/e2e/run-under-xvfb.sh node --no-warnings --experimental-websocket "bench/program/$1" "${@:2}" \
+        2> >(grep -v -e 'Failed to set fd limit' -e '^run [0-9]' -e '^trace [0-9]' -e 'org.freedesktop' \
+                  -e 'X11 display' -e 'get_x11_output' >&2)
+}
+
 echo
-echo "== program ($runs starts)"
-TOLKIVA_BINARY="$PWD/build/test/src/tolkiva" \
-TOLKIVA_X11_CLOSE="$PWD/build/test/tests/x11-close" \
-TOLKIVA_FAKES_DIR="$PWD/tests/fakes" \
-    tests/e2e/run-under-xvfb.sh node --no-warnings --experimental-websocket bench/program/program_bench.mjs "$runs" \
-    2> >(grep -v -e 'Failed to set fd limit' -e '^run [0-9]' >&2)
+echo "== program beside the floor ($runs starts each, alternately)"
+program program_bench.mjs "$runs"
+
+echo
+echo "== first paint, where it goes"
+program paint_trace.mjs 3
+
+echo
+echo "== the job on the X11 road (replace mode, $runs jobs each)"
+program job_bench.mjs "$runs"
+
+echo
+echo "== idle"
+program idle_bench.mjs "${TOLKIVA_BENCH_IDLE_SECONDS:-60}"

@@ -15,6 +15,14 @@ const osascript = join(standIns, 'osascript');
 const open = join(standIns, 'open');
 const keyWindow = process.env.TOLKIVA_X11_KEY_WINDOW;
 if (!keyWindow) throw new Error('TOLKIVA_X11_KEY_WINDOW must name the x11-key-window program');
+// osascript answers the frontmost query with this compiled program when it is
+// given one, and with its own shell query otherwise; both must answer alike.
+const frontmost = process.env.TOLKIVA_X11_FRONTMOST;
+if (!frontmost) throw new Error('TOLKIVA_X11_FRONTMOST must name the x11-frontmost program');
+const QUERIES = [
+  ['compiled query', { TOLKIVA_X11_FRONTMOST: frontmost }],
+  ['shell query', { TOLKIVA_X11_FRONTMOST: '' }],
+];
 if (!process.env.DISPLAY) throw new Error('run under tests/e2e/run-under-xvfb.sh');
 
 const scratch = mkdtempSync(join(tmpdir(), 'x11-stand-ins-'));
@@ -130,7 +138,7 @@ const readSelection = (name) => {
 const setSelection = (name, text) =>
   execFileSync('xclip', ['-i', '-selection', name], { input: text, stdio: ['pipe', 'ignore', 'ignore'], timeout: 10000 });
 
-describe('frontmost application', () => {
+for (const [query, queryEnv] of QUERIES) describe(`frontmost application, ${query}`, () => {
   test('names the focused window by its WM_CLASS class, bytes intact', async () => {
     const cases = [
       ['gedit', 'Gedit', 'Gedit'],
@@ -141,7 +149,7 @@ describe('frontmost application', () => {
     for (const [instance, klass, expected] of cases) {
       const w = await openWindow(instance, klass);
       focus(w);
-      const r = script(FRONT);
+      const r = script(FRONT, queryEnv);
       assert.equal(r.status, 0, r.stderr);
       assert.equal(r.stdout, expected + '\n', `${instance}/${klass}`);
     }
@@ -150,7 +158,7 @@ describe('frontmost application', () => {
   test('falls back to the process name for a window without WM_CLASS', async () => {
     const w = await openWindow('', '');
     focus(w);
-    const r = script(FRONT);
+    const r = script(FRONT, queryEnv);
     assert.equal(r.status, 0, r.stderr);
     // The kernel keeps the first 15 bytes of a process name.
     assert.equal(r.stdout, basename(keyWindow).slice(0, 15) + '\n');
@@ -162,7 +170,7 @@ describe('frontmost application', () => {
     w.child.kill();
     // The focus falls back to the root window once ours is gone.
     await waitFor('the focus to leave the closed window', () => focusedWindow() !== w.id);
-    const r = script(FRONT);
+    const r = script(FRONT, queryEnv);
     assert.equal(r.status, 0, r.stderr);
     assert.equal(r.stdout, '\n');
   });
@@ -379,9 +387,11 @@ describe('refused scripts', () => {
     }
     const r = spawnSync(osascript, ['-e', 'delay 0.01'], { encoding: 'utf8', env, timeout: 30000 });
     assert.equal(r.status, 0, r.stderr);
-    for (const text of [FRONT, copyScript('Gedit'), FRONT_COPY]) {
-      const gone = spawnSync(osascript, ['-e', text], { encoding: 'utf8', env: { ...env, DISPLAY: ':4097' }, timeout: 30000 });
+    const cases = [...QUERIES.map(([, queryEnv]) => [FRONT, queryEnv]), [copyScript('Gedit'), {}], [FRONT_COPY, {}]];
+    for (const [text, extra] of cases) {
+      const gone = spawnSync(osascript, ['-e', text], { encoding: 'utf8', env: { ...env, ...extra, DISPLAY: ':4097' }, timeout: 30000 });
       assert.equal(gone.status, 1);
+      assert.equal(gone.stdout, '');
       assert.match(gone.stderr, /cannot open the X display ":4097"/);
     }
   });
