@@ -4,6 +4,8 @@
 // web engine gets the same Chromium flags, scene graph and profile kind as
 // the program, so the benchmark's ratios show the program's own costs.
 // Usage: tolkiva_floor [WINDOWS]   (1 to 3; default 1, or TOLKIVA_FLOOR_WINDOWS)
+#include "shell/engine_flags.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
@@ -21,28 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Keep in step with the program's append_chromium_flags() (shell/app.cpp):
-// the floor is only a floor while the engine runs the same way.
-void append_chromium_flags() {
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    auto add = [&flags](const char* flag) {
-        if (flags.contains(flag)) return;
-        if (!flags.isEmpty()) flags += ' ';
-        flags += flag;
-    };
-    add("--process-per-site");
-    add("--disable-background-timer-throttling");
-    add("--disable-renderer-backgrounding");
-    add("--disable-backgrounding-occluded-windows");
-    if (!QFile::exists(QStringLiteral("/dev/dri")) || qgetenv("QT_QPA_PLATFORM") == "offscreen") {
-        add("--disable-gpu");
-        if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
-    }
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-}
 
 const char kPage[] = R"(<!doctype html>
 <html lang="en">
@@ -179,7 +159,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: tolkiva_floor [WINDOWS]   (1 to 3)\n");
         return 2;
     }
-    append_chromium_flags();
+    shell::append_chromium_flags();
     QWebEngineUrlScheme scheme("app");
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     scheme.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);
