@@ -11,6 +11,7 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { Program, waitFor, sleep } from './support/program.mjs';
+import { roadHelpers } from './support/road.mjs';
 import { MockServer, NotificationDaemon, TextTarget } from './support/desktop.mjs';
 
 // The test build's host table: the maker's service and Groq on loopback.
@@ -25,21 +26,7 @@ let program;
 let settings;
 let target;
 
-function tail(text, lines) {
-  return text.split('\n').slice(-lines).join('\n');
-}
-
-/** waitFor, with what the page and the program said last when it times out. */
-async function waitOnRoad(what, fn, timeoutMs = 60000) {
-  try {
-    return await waitFor(what, fn, timeoutMs, 100);
-  } catch (e) {
-    e.message +=
-      `\n--- page console ---\n${(settings?.consoleLines ?? []).slice(-40).join('\n')}` +
-      `\n--- program output ---\n${tail(program?.output ?? '', 40)}`;
-    throw e;
-  }
-}
+const { waitOnRoad, logged } = roadHelpers(() => ({ program, settings }));
 
 /** Answers of the maker's service: its status, and `translate(body)` for each translation. */
 function serviceAnswers(translate) {
@@ -99,8 +86,6 @@ async function targetWith(text) {
   return target;
 }
 
-/** Whether the page has logged `mark` since console line `from`. */
-const logged = (mark, from) => () => settings.consoleLines.slice(from).some((l) => l.includes(mark));
 
 /** The program (again, on `home`), its settings page, and its shortcuts registered. */
 async function startProgram(home) {

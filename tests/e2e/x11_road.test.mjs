@@ -9,6 +9,7 @@ import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, wr
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Program, waitFor, sleep } from './support/program.mjs';
+import { roadHelpers } from './support/road.mjs';
 import { MockServer, NotificationDaemon, TextTarget, WindowManager } from './support/desktop.mjs';
 
 // The test build's host table puts the maker's service here.
@@ -31,23 +32,8 @@ let program;
 let settings;
 const extras = [];
 
-function tail(text, lines) {
-  return text.split('\n').slice(-lines).join('\n');
-}
+const { waitOnRoad, logged } = roadHelpers(() => ({ program, settings }));
 
-/** waitFor, with what the page and the program said last when it times out. */
-async function waitOnRoad(what, fn, timeoutMs = 60000) {
-  try {
-    return await waitFor(what, fn, timeoutMs, 100);
-  } catch (e) {
-    e.message +=
-      `\n--- page console ---\n${(settings?.consoleLines ?? []).slice(-40).join('\n')}` +
-      `\n--- program output ---\n${tail(program?.output ?? '', 40)}`;
-    throw e;
-  }
-}
-
-const logged = (mark, from) => () => settings.consoleLines.slice(from).some((l) => l.includes(mark));
 const count = (mark, from) => settings.consoleLines.slice(from).filter((l) => l.includes(mark)).length;
 const translationRequests = () => service.requests.filter((r) => r.path === '/api/translate').map((r) => r.body.text);
 

@@ -1,11 +1,19 @@
 #include "support.h"
 
+#include "config/app_config.h"
 #include "shell/runtime.h"
+#include "shell/windows.h"
+#include "src/main/hooks.h"
 
 #include <QCoreApplication>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+#include <variant>
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <QWidget>
 #include <cstdlib>
 
 namespace testing_support {
@@ -117,5 +125,32 @@ EmptyPath::EmptyPath() {
 }
 
 EmptyPath::~EmptyPath() { qputenv("PATH", old_path_); }
+
+int run_tests_in_shell(int argc, char** argv, const TestShell& how) {
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toLocal8Bit());
+
+    shell::AppContext context;
+    context.manifest.product_name = QString::fromLatin1(tolkiva::kProductName);
+    context.manifest.version = QString::fromLatin1(tolkiva::kVersion);
+    context.manifest.identifier = how.identifier;
+    context.manifest.windows = {tolkiva::configured_window()};
+    context.default_window_icon = {32, 32, how.icon_pixels};
+
+    shell::Builder builder;
+    builder.on_window_event(tolkiva::handle_window_event);
+    if (how.setup) builder.setup(how.setup);
+    auto built = builder.build(argc, argv, std::move(context));
+    if (auto* error = std::get_if<QString>(&built)) {
+        std::fprintf(stderr, "cannot build the shell: %s\n", qPrintable(*error));
+        return 1;
+    }
+    auto& app = std::get<std::unique_ptr<shell::Application>>(built);
+    app->start();
+    const int status = RUN_ALL_TESTS();
+    for (const char* label : {"settings", "popup", "loading"}) delete shell::find_window_widget(QString::fromLatin1(label));
+    return status;
+}
 
 }  // namespace testing_support

@@ -2,6 +2,7 @@
 // Shared helpers of the native tests: the recording fakes of the macOS
 // tools, and the search path they are found on.
 
+#include "shell/app.h"
 #include "shell/call.h"
 #include "shell/services/service.h"
 
@@ -96,5 +97,19 @@ struct ServiceReply {
 // would. With `wait`, pumps the event loop until the call is answered.
 ServiceReply call_service(shell::Service& service, const QString& word, const QJsonObject& args, bool wait = false,
                           const QString& window_label = QStringLiteral("settings"));
+
+// How run_tests_in_shell() starts the shell the tests run in.
+struct TestShell {
+    QString identifier;                                  // the manifest's, one per test program
+    QByteArray icon_pixels = QByteArray(32 * 32 * 4, '\x7f');  // the default window icon
+    shell::SetupHook setup;                              // none by default
+};
+
+// Runs the program's tests (InitGoogleTest already called) in a started
+// shell with the configured window and the program's window-event hook. The
+// web profile keeps its files under a temporary data and cache home, out of
+// the user's own; the windows go before the application does. Returns the
+// tests' status, or 1 when the shell cannot be built.
+int run_tests_in_shell(int argc, char** argv, const TestShell& how);
 
 }  // namespace testing_support

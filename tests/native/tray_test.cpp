@@ -270,31 +270,10 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // The shell runs threads; a death test starts this program afresh.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toLocal8Bit());
     // The icon file is looked up in the current directory; start where none is.
     QTemporaryDir start_dir;
     QDir::setCurrent(start_dir.path());
-
-    shell::AppContext context;
-    context.manifest.product_name = QString::fromLatin1(tolkiva::kProductName);
-    context.manifest.version = QString::fromLatin1(tolkiva::kVersion);
-    context.manifest.identifier = QStringLiteral("app.tolkiva.tray-test");
-    context.manifest.windows = {tolkiva::configured_window()};
-    context.default_window_icon = {32, 32, default_icon_pixels()};
-
-    shell::Builder builder;
-    builder.on_window_event(tolkiva::handle_window_event);
-    builder.setup([](shell::Application&) { return tolkiva::create_tray(); });
-    auto built = builder.build(argc, argv, std::move(context));
-    if (auto* error = std::get_if<QString>(&built)) {
-        fprintf(stderr, "cannot build the shell: %s\n", qPrintable(*error));
-        return 1;
-    }
-    auto& app = std::get<std::unique_ptr<shell::Application>>(built);
-    app->start();
-    const int status = RUN_ALL_TESTS();
-    for (const QString& label : {kSettings, QStringLiteral("loading")}) delete shell::find_window_widget(label);
-    return status;
+    testing_support::TestShell how{QStringLiteral("app.tolkiva.tray-test"), default_icon_pixels(), {}};
+    how.setup = [](shell::Application&) { return tolkiva::create_tray(); };
+    return testing_support::run_tests_in_shell(argc, argv, how);
 }

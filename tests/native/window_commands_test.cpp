@@ -447,30 +447,5 @@ TEST_F(WindowCommands, ReturnsTheShellsErrorOnceTheLoopIsGone) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    // The web profile keeps its files under the data and cache homes; keep
-    // them out of the user's own.
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toLocal8Bit());
-
-    shell::AppContext context;
-    context.manifest.product_name = QString::fromLatin1(tolkiva::kProductName);
-    context.manifest.version = QString::fromLatin1(tolkiva::kVersion);
-    context.manifest.identifier = QStringLiteral("app.tolkiva.window-test");
-    context.manifest.windows = {tolkiva::configured_window()};
-    context.default_window_icon = {32, 32, QByteArray(32 * 32 * 4, '\x7f')};
-
-    shell::Builder builder;
-    builder.on_window_event(tolkiva::handle_window_event);
-    auto built = builder.build(argc, argv, std::move(context));
-    if (auto* error = std::get_if<QString>(&built)) {
-        fprintf(stderr, "cannot build the shell: %s\n", qPrintable(*error));
-        return 1;
-    }
-    auto& app = std::get<std::unique_ptr<shell::Application>>(built);
-    app->start();
-    const int status = RUN_ALL_TESTS();
-    // Windows go before the application does.
-    for (const QString& label : {kSettings, kPopup, kLoading}) delete shell::find_window_widget(label);
-    return status;
+    return testing_support::run_tests_in_shell(argc, argv, {QStringLiteral("app.tolkiva.window-test")});
 }
