@@ -106,6 +106,11 @@ const PARTS = [
   ['the rest (log lines, steps between)', (j) => j.gap - WAITS_MS - PARTS.slice(0, -1).reduce((s, [, f]) => s + f(j), 0)],
 ];
 
+const SCRIPTS = [
+  ['copy script, beyond its 350 ms of delays', (j) => j.copyScript - 350],
+  ['paste script, beyond its 150 ms delay', (j) => j.pasteScript - 150],
+];
+
 async function oneJob(program, page, lines, target) {
   const from = lines.length;
   const runsBefore = scriptRuns().length;
@@ -127,7 +132,13 @@ async function oneJob(program, page, lines, target) {
   const runs = scriptRuns().slice(runsBefore);
   const copy = runs.find((r) => r.kind === 'copy');
   const paste = runs.find((r) => r.kind === 'paste');
-  const j = { copyEnd: copy.end, pasteStart: paste.start, gap: paste.start - copy.end };
+  const j = {
+    copyEnd: copy.end,
+    pasteStart: paste.start,
+    gap: paste.start - copy.end,
+    copyScript: copy.end - copy.start,
+    pasteScript: paste.end - paste.start,
+  };
   for (const [name, text] of Object.entries(MARKS)) j[name] = since().find((l) => l.text.startsWith(text))?.t;
   return j;
 }
@@ -181,6 +192,13 @@ try {
   for (const [name, part] of PARTS) {
     const v = shown.map(part);
     report(rows, `    ${name}`, ms(median(v)), `first job ${ms(v[0])}; ${spread(v)}`);
+  }
+  // The scripts themselves, on either side of the gap: activating the target
+  // and sending the keys through the stand-in, beyond the delays they hold
+  // (0.2 s + 0.15 s in the copy script, 0.15 s in the paste script).
+  for (const [name, part] of SCRIPTS) {
+    const v = shown.map(part);
+    report(rows, `  ${name}`, ms(median(v)), `first job ${ms(v[0])}; ${spread(v)}`);
   }
 } finally {
   page?.close();

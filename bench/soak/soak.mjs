@@ -61,5 +61,6 @@ for (let n = 1; Date.now() < deadline; n++) {
   } catch (e) {
     console.log(`run ${n}: not counted: ${e.message.split('\n')[0]}`);
   }
+  if (n % 20 === 0) console.log(`after ${starts} starts: ${crashes.length} crashes`);
 }
 console.log(`crashes: ${crashes.length} in ${starts} starts (${toggles} show/hide cycles, ${totalSeconds} s)`);
