@@ -11,7 +11,7 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { Program, waitFor, sleep } from './support/program.mjs';
-import { roadHelpers } from './support/road.mjs';
+import { roadHelpers, serviceAnswers } from './support/road.mjs';
 import { MockServer, NotificationDaemon, TextTarget } from './support/desktop.mjs';
 
 // The test build's host table: the maker's service and Groq on loopback.
@@ -27,24 +27,6 @@ let settings;
 let target;
 
 const { waitOnRoad, logged } = roadHelpers(() => ({ program, settings }));
-
-/** Answers of the maker's service: its status, and `translate(body)` for each translation. */
-function serviceAnswers(translate) {
-  return ({ method, path, body }) => {
-    if (method === 'GET' && path === '/api/translate/status') {
-      return {
-        status: 200,
-        json: {
-          fallbackEnabled: true,
-          models: [{ id: 'llama-3.3-70b-versatile', name: 'Llama 3.3 70B' }],
-          defaultModel: 'llama-3.3-70b-versatile',
-        },
-      };
-    }
-    if (method === 'POST' && path === '/api/translate') return translate(body);
-    return undefined;
-  };
-}
 
 const translationRequests = () => service.requests.filter((r) => r.path === '/api/translate').map((r) => r.body);
 

@@ -9,7 +9,7 @@ import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, wr
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Program, waitFor, sleep } from './support/program.mjs';
-import { roadHelpers } from './support/road.mjs';
+import { roadHelpers, serviceAnswers } from './support/road.mjs';
 import { MockServer, NotificationDaemon, TextTarget, WindowManager } from './support/desktop.mjs';
 
 // The test build's host table puts the maker's service here.
@@ -151,23 +151,10 @@ before(async () => {
   wm = await WindowManager.start();
   daemon = await NotificationDaemon.start();
   service = await MockServer.start(SERVICE_PORT);
-  service.answer = ({ method, path, body }) => {
-    if (method === 'GET' && path === '/api/translate/status') {
-      return {
-        status: 200,
-        json: {
-          fallbackEnabled: true,
-          models: [{ id: 'llama-3.3-70b-versatile', name: 'Llama 3.3 70B' }],
-          defaultModel: 'llama-3.3-70b-versatile',
-        },
-      };
-    }
-    if (method === 'POST' && path === '/api/translate') {
-      const translatedText = TRANSLATIONS[body.text];
-      return translatedText ? { status: 200, json: { translatedText, provider: 'mock' } } : { status: 500, json: { error: 'unknown text' } };
-    }
-    return undefined;
-  };
+  service.answer = serviceAnswers((body) => {
+    const translatedText = TRANSLATIONS[body.text];
+    return translatedText ? { status: 200, json: { translatedText, provider: 'mock' } } : { status: 500, json: { error: 'unknown text' } };
+  });
   // Notes when each keystroke script starts, then hands it to the stand-in.
   const wrap = join(scratch, 'bin');
   mkdirSync(wrap);

@@ -1,5 +1,6 @@
 // What the road tests share: waiting with the page's and the program's last
-// words in the failure, and looking for a mark in the page's console.
+// words in the failure, looking for a mark in the page's console, and the
+// answers of a mock of the maker's service.
 import { waitFor } from './program.mjs';
 
 function tail(text, lines) {
@@ -26,4 +27,22 @@ export function roadHelpers(current) {
   /** Whether the page has logged `mark` since console line `from`. */
   const logged = (mark, from) => () => current().settings.consoleLines.slice(from).some((l) => l.includes(mark));
   return { waitOnRoad, logged };
+}
+
+/** Answers of the maker's service: its status, and `translate(body)` for each translation. */
+export function serviceAnswers(translate) {
+  return ({ method, path, body }) => {
+    if (method === 'GET' && path === '/api/translate/status') {
+      return {
+        status: 200,
+        json: {
+          fallbackEnabled: true,
+          models: [{ id: 'llama-3.3-70b-versatile', name: 'Llama 3.3 70B' }],
+          defaultModel: 'llama-3.3-70b-versatile',
+        },
+      };
+    }
+    if (method === 'POST' && path === '/api/translate') return translate(body);
+    return undefined;
+  };
 }
