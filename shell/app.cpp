@@ -2,18 +2,16 @@
 
 #include "shell/core_commands.h"
 #include "shell/engine_flags.h"
+#include "shell/profile_scripts.h"
 #include "shell/internal.h"
 #include "shell/runtime.h"
 #include "shell/services/notification_service.h"
 #include "shell/services/service.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <cstdio>
 #include <cstdlib>
 
@@ -47,28 +45,11 @@ struct Application::Impl {
 namespace {
 Application* g_app = nullptr;
 
-
 // Qt WebEngine prints its whole context (GL type, start parameters) at
 // every start; that is for diagnosing the engine. The rules of the user's
 // QT_LOGGING_RULES are applied after these, so they can still ask for it.
 void quiet_engine_context_log() {
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-}
-
-QString read_resource(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(f.readAll());
-}
-
-void add_script(QWebEngineProfile* profile, const QString& name, const QString& source) {
-    QWebEngineScript script;
-    script.setName(name);
-    script.setSourceCode(source);
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    profile->scripts()->insert(script);
 }
 
 }  // namespace
@@ -117,13 +98,13 @@ std::variant<std::unique_ptr<Application>, QString> Builder::build(int& argc, ch
 
     d.profile = new QWebEngineProfile(d.context.manifest.identifier, qApp);
     install_scheme_handler(d.profile, d.context);
-    add_script(d.profile, QStringLiteral("qwebchannel"), read_resource(QStringLiteral(":/qtwebchannel/qwebchannel.js")));
-    const QString channel = read_resource(QStringLiteral(":/shell/page/channel.js"));
+    add_page_script(d.profile, QStringLiteral("qwebchannel"), read_text_resource(QStringLiteral(":/qtwebchannel/qwebchannel.js")));
+    const QString channel = read_text_resource(QStringLiteral(":/shell/page/channel.js"));
     if (channel.isEmpty()) return QStringLiteral("the page-side channel script is not compiled in");
-    add_script(d.profile, QStringLiteral("shell-internals"), channel);
+    add_page_script(d.profile, QStringLiteral("shell-internals"), channel);
     if (d.context.manifest.global_page_object) {
         int n = 0;
-        for (const QString& s : d.context.page_scripts) add_script(d.profile, QStringLiteral("shell-page-%1").arg(n++), s);
+        for (const QString& s : d.context.page_scripts) add_page_script(d.profile, QStringLiteral("shell-page-%1").arg(n++), s);
     }
     g_app = app.get();
     for (auto& s : d.services) s->attach(*app);

@@ -5,15 +5,13 @@
 // the program, so the benchmark's ratios show the program's own costs.
 // Usage: tolkiva_floor [WINDOWS]   (1 to 3; default 1, or TOLKIVA_FLOOR_WINDOWS)
 #include "shell/engine_flags.h"
+#include "shell/profile_scripts.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QFile>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
@@ -125,22 +123,6 @@ public:
     }
 };
 
-QString read_resource(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(f.readAll());
-}
-
-void add_script(QWebEngineProfile* profile, const QString& name, const QString& source) {
-    QWebEngineScript script;
-    script.setName(name);
-    script.setSourceCode(source);
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    profile->scripts()->insert(script);
-}
-
 struct WindowPlan {
     const char* fragment;
     int width;
@@ -171,8 +153,8 @@ int main(int argc, char** argv) {
     // A named, persistent profile, as the program's.
     auto* profile = new QWebEngineProfile(QStringLiteral("tolkiva-floor"), &app);
     profile->installUrlSchemeHandler("app", new Handler(profile));
-    add_script(profile, QStringLiteral("qwebchannel"), read_resource(QStringLiteral(":/qtwebchannel/qwebchannel.js")));
-    add_script(profile, QStringLiteral("channel"), QString::fromLatin1(kChannelScript));
+    shell::add_page_script(profile, QStringLiteral("qwebchannel"), shell::read_text_resource(QStringLiteral(":/qtwebchannel/qwebchannel.js")));
+    shell::add_page_script(profile, QStringLiteral("channel"), QString::fromLatin1(kChannelScript));
 
     for (int i = 0; i < windows; ++i) {
         auto* view = new QWebEngineView;
