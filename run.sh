@@ -10,4 +10,6 @@ export PATH="$PWD/platform/x11:$PATH"
 # The osascript stand-in answers the tracker's frequent query with this
 # compiled program (built above with the rest).
 export TOLKIVA_X11_FRONTMOST="$PWD/build/release/platform/x11/x11-frontmost"
+# It sends its keystrokes once the keys of the shortcut are let go.
+export TOLKIVA_X11_KEYS_UP="$PWD/build/release/platform/x11/x11-keys-up"
 exec build/release/src/tolkiva "$@"

@@ -48,6 +48,7 @@ export TOLKIVA_BINARY="$PWD/build/test/src/tolkiva"
 export TOLKIVA_FLOOR="$PWD/build/bench/bench/tolkiva_floor"
 export TOLKIVA_X11_CLOSE="$PWD/build/test/tests/x11-close"
 export TOLKIVA_X11_FRONTMOST="$PWD/build/test/platform/x11/x11-frontmost"
+export TOLKIVA_X11_KEYS_UP="$PWD/build/test/platform/x11/x11-keys-up"
 export TOLKIVA_TEXT_TARGET="$PWD/build/test/tests/e2e/support/text-target"
 export TOLKIVA_FAKES_DIR="$PWD/tests/fakes"
 program() {

@@ -19,6 +19,7 @@ const shell::PermissionEntry kPermissions[] = {
     {"shell.autostart.disable", 2},
     {"shell.autostart.enable", 2},
     {"shell.autostart.is_enabled", 2},
+    {"shell.clipboard.change_count", 1},
     {"shell.clipboard.read_text", 1},
     {"shell.clipboard.write_text", 1},
     {"shell.event.emit", 1},

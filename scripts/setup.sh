@@ -7,9 +7,9 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin libgl-dev
-  libbrotli-dev libxcb1-dev libxcb-keysyms1-dev libgtest-dev
+  libbrotli-dev libxcb1-dev libxcb-keysyms1-dev libxcb-xfixes0-dev libgtest-dev
   xvfb xauth xdotool x11-utils dbus dbus-x11 dunst fonts-dejavu-core fonts-noto-color-emoji
-  openbox xterm xclip
+  openbox xterm xclip parcellite
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 

@@ -18,8 +18,20 @@
 
 namespace shell {
 
+void ClipboardService::attach(Application&) {
+    // Counting starts now, so that every copy after start-up is seen.
+    if (!changes_) changes_ = make_clipboard_changes();
+}
+
 bool ClipboardService::handle(const QString& word, const Call& call) {
     QClipboard* clipboard = QGuiApplication::clipboard();
+    if (word == QLatin1String("change_count")) {
+        if (!changes_) changes_ = make_clipboard_changes();
+        const auto count = changes_->count();
+        if (const auto* why = std::get_if<QString>(&count)) call.reject(*why);
+        else call.resolve(double(std::get<quint64>(count)));
+        return true;
+    }
     if (word == QLatin1String("read_text")) {
         const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
         if (!data || !data->hasText()) call.resolve(QJsonValue::Null);

@@ -4,14 +4,24 @@
 #include "shell/services/service.h"
 
 #include <QStringList>
+#include <memory>
+
+#include "shell/services/backends/clipboard_changes.h"
 
 namespace shell {
 
-// Plain-text clipboard.
+// Plain-text clipboard, and how many times its content has changed.
 class ClipboardService final : public Service {
 public:
+    ClipboardService() = default;
+    // With a count of its own (tests); otherwise the platform's, made on attach.
+    explicit ClipboardService(std::unique_ptr<ClipboardChanges> changes) : changes_(std::move(changes)) {}
     QString name() const override { return QStringLiteral("clipboard"); }
+    void attach(Application&) override;
     bool handle(const QString& word, const Call& call) override;
+
+private:
+    std::unique_ptr<ClipboardChanges> changes_;
 };
 
 // Opens an address with the default application (or a named one).

@@ -289,6 +289,91 @@ test('a chord held while a job holds its flag types nothing into the window in f
   }
 });
 
+/** Puts `text` on the clipboard as a program that copied it would; xclip stays behind as its owner. */
+function copyElsewhere(text, ...options) {
+  // The owner xclip leaves behind must not hold our pipes open.
+  execFileSync('xclip', ['-i', '-selection', 'clipboard', ...options], { input: text, stdio: ['pipe', 'ignore', 'ignore'] });
+}
+
+const clipboardText = () => {
+  try {
+    return execFileSync('xclip', ['-o', '-selection', 'clipboard'], { encoding: 'utf8', timeout: 5000 });
+  } catch {
+    return null;
+  }
+};
+
+test("the clipboard's change count moves with every new owner, the same text again too, and with nothing else", async () => {
+  const count = async () => {
+    const r = await settings.invoke('shell.clipboard.change_count');
+    assert.equal(r.ok, true, r.error);
+    return r.value;
+  };
+  const start = await count();
+  copyElsewhere('Guten Tag');
+  copyElsewhere('Guten Tag');
+  assert.equal(await count(), start + 2);
+  assert.equal((await settings.invoke('shell.clipboard.read_text')).value, 'Guten Tag');
+  await sleep(300);
+  assert.equal(await count(), start + 2, 'reading and waiting change nothing');
+  assert.equal((await settings.invoke('shell.clipboard.write_text', { text: 'eigener' })).ok, true);
+  assert.equal(await count(), start + 3, "the program's own write is a change too");
+});
+
+test('with nothing selected the job refuses, and the text and the clipboard stay as they were', async (t) => {
+  const PLAIN = 'Please select some text before pressing the shortcut.';
+  const cases = [
+    { name: 'the copying program still holds the clipboard', manager: false },
+    // A clipboard manager that puts the last entry back once its owner has gone.
+    { name: 'a clipboard manager holds it', manager: true },
+  ];
+  for (const { name, manager } of cases) {
+    let parcellite;
+    if (manager) {
+      const home = join(scratch, 'manager-home');
+      mkdirSync(home, { recursive: true });
+      parcellite = spawn('parcellite', ['-n'], { stdio: 'ignore', env: { ...process.env, HOME: home } });
+      const exited = new Promise((resolve) => parcellite.on('exit', resolve));
+      extras.push({ stop: async () => parcellite.exitCode === null && (parcellite.kill(), await exited) });
+      await sleep(1500);
+      // The copying program serves one paste and ends; the manager takes over.
+      copyElsewhere('Guten Tag', '-loops', '1');
+      await waitOnRoad('the manager to hold the clipboard', () => {
+        try {
+          execFileSync('pgrep', ['-x', 'xclip'], { stdio: 'ignore' });
+          return false;
+        } catch {
+          return clipboardText() === 'Guten Tag';
+        }
+      });
+    } else {
+      copyElsewhere('Guten Tag');
+    }
+    const target = await targetWith('Selamat pagi, dunia');
+    // The cursor to the end: nothing is selected any more.
+    execFileSync('xdotool', ['key', 'End']);
+    await sleep(200);
+    service.requests = [];
+    const notices = daemon.received().length;
+
+    const job = await pressUntilStarted('Control+Alt+T', tap('ctrl+alt+t'));
+    await waitOnRoad('the job to fail', logged('====== FAILED ======', job));
+    await sleep(500);
+
+    assert.deepEqual(target.texts, [], name);
+    assert.deepEqual(translationRequests(), [], name);
+    const received = daemon.received().slice(notices).map((n) => [n.summary, n.body]);
+    assert.deepEqual(received, [
+      ['Tolkiva: No Text Detected', PLAIN],
+      ['Tolkiva: Translation Failed', 'No text selected'],
+    ], name);
+    assert.equal(clipboardText(), 'Guten Tag', name);
+    t.diagnostic(`${name}: refused`);
+    await target.stop();
+    if (parcellite && parcellite.exitCode === null) parcellite.kill();
+  }
+});
+
 test('in xterm the selection is translated and pasted, and the running program lives on', async () => {
   const typed = join(scratch, 'typed');
   // A program reading what the terminal sends, byte by byte: an interrupt

@@ -111,7 +111,7 @@ TEST(Config, UnpackedFilesMatchTheTableAndTheBuild) {
 
 TEST(Config, PermissionTable) {
     const shell::PermissionTable table = context().permissions;
-    ASSERT_EQ(table.size(), 134u);
+    ASSERT_EQ(table.size(), 135u);
     int one = 0, two = 0;
     for (std::size_t i = 0; i < table.size(); ++i) {
         const QString key = QString::fromLatin1(table.entries()[i].key);
@@ -124,15 +124,20 @@ TEST(Config, PermissionTable) {
         EXPECT_TRUE(table.allows(key, QStringLiteral("popup"), true));
         EXPECT_FALSE(table.allows(key, QStringLiteral("popup"), false)) << "remote pages never match";
     }
-    EXPECT_EQ(one, 94);
+    EXPECT_EQ(one, 95);
     EXPECT_EQ(two, 40);
     for (const char* used : {"shell.store.load", "shell.store.get", "shell.store.set", "shell.store.save",
                              "shell.shortcut.register", "shell.shortcut.unregister", "shell.shortcut.is_registered",
-                             "shell.clipboard.read_text", "shell.clipboard.write_text",
+                             "shell.clipboard.read_text", "shell.clipboard.write_text", "shell.clipboard.change_count",
                              "shell.notification.is_permission_granted", "shell.notification.request_permission",
                              "shell.notification.notify", "shell.event.listen", "shell.event.unlisten",
                              "shell.event.emit", "shell.app.version", "shell.opener.open"})
         EXPECT_TRUE(table.allows(QString::fromLatin1(used), QStringLiteral("settings"), true)) << used;
+    // The job's check that a copy brought something: one grant, to our own page only.
+    const auto count_grants = table.grants(QStringLiteral("shell.clipboard.change_count"));
+    ASSERT_EQ(count_grants.size(), 1u);
+    EXPECT_TRUE(count_grants[0].local_only);
+    EXPECT_FALSE(table.allows(QStringLiteral("shell.clipboard.change_count"), QStringLiteral("settings"), false));
     for (const char* refused : {"shell.window.start_dragging", "shell.store.Get", "shell.fs.read_file", "play_sound", ""})
         EXPECT_FALSE(table.allows(QString::fromLatin1(refused), QStringLiteral("settings"), true)) << refused;
 }

@@ -19,6 +19,9 @@ if (!keyWindow) throw new Error('TOLKIVA_X11_KEY_WINDOW must name the x11-key-wi
 // given one, and with its own shell query otherwise; both must answer alike.
 const frontmost = process.env.TOLKIVA_X11_FRONTMOST;
 if (!frontmost) throw new Error('TOLKIVA_X11_FRONTMOST must name the x11-frontmost program');
+// The stand-in's wait for the user's keys to be let go before it sends keys.
+const keysUp = process.env.TOLKIVA_X11_KEYS_UP;
+if (!keysUp) throw new Error('TOLKIVA_X11_KEYS_UP must name the x11-keys-up program');
 const QUERIES = [
   ['compiled query', { TOLKIVA_X11_FRONTMOST: frontmost }],
   ['shell query', { TOLKIVA_X11_FRONTMOST: '' }],
@@ -214,6 +217,55 @@ describe('keystroke scripts', () => {
       await waitFor('the keys', () => keys(w).length >= expected.length);
       assert.deepEqual(keys(w), expected);
     }
+  });
+
+  test('keys still held by the user: the keystroke goes out once they are let go', async () => {
+    const w = await openWindow('held', 'Held');
+    focus(w);
+    const copies = () => keys(w).filter((k) => /(^key |\+)c$/.test(k));
+    execFileSync('xdotool', ['keydown', 'shift']);
+    let released = false;
+    try {
+      const child = spawn(osascript, ['-e', copyScript(undefined)], {
+        stdio: 'ignore',
+        env: { ...process.env, PATH: `${standIns}:${process.env.PATH}` },
+      });
+      const status = new Promise((resolve) => child.on('exit', resolve));
+      await sleep(700);
+      assert.deepEqual(copies(), [], 'nothing sent while the key is held');
+      assert.equal(child.exitCode, null, 'the script waits');
+      execFileSync('xdotool', ['keyup', 'shift']);
+      released = true;
+      assert.equal(await status, 0);
+      await waitFor('the copy keys', () => copies().length > 0);
+      assert.deepEqual(copies(), ['key ctrl+c']);
+    } finally {
+      if (!released) execFileSync('xdotool', ['keyup', 'shift']);
+    }
+  });
+
+  test('the wait for the keys: at once when none is held, bounded when one is, clear without a display', async () => {
+    const wait = (args, env = {}) => {
+      const t = Date.now();
+      const r = spawnSync(keysUp, args, { encoding: 'utf8', timeout: 10000, env: { ...process.env, ...env } });
+      return { status: r.status, stderr: r.stderr, ms: Date.now() - t };
+    };
+    const idle = wait(['2000']);
+    assert.equal(idle.status, 0);
+    assert.ok(idle.ms < 1500, `${idle.ms} ms with no key held`);
+    execFileSync('xdotool', ['keydown', 'shift']);
+    let held;
+    try {
+      held = wait(['300']);
+    } finally {
+      execFileSync('xdotool', ['keyup', 'shift']);
+    }
+    assert.equal(held.status, 2);
+    assert.ok(held.ms >= 300, `${held.ms} ms`);
+    const nowhere = wait([], { DISPLAY: ':9999' });
+    assert.equal(nowhere.status, 1);
+    assert.match(nowhere.stderr, /cannot open the X display ":9999"/);
+    assert.equal(wait(['-5']).status, 1);
   });
 
   test('of several windows of the application, the one on top gets the keys', async () => {

@@ -37,6 +37,18 @@ describe('useClipboard', () => {
     expect(error.mock.calls).toEqual([['Failed to read clipboard:', 'clipboard busy']]);
   });
 
+  it('counts the changes of the clipboard, and answers null with one warning when the shell cannot', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    const { changeCount, write } = useClipboard();
+    const start = await changeCount();
+    await write('same');
+    await write('same');
+    expect(await changeCount()).toBe((start ?? NaN) + 2);
+    shell.fail('shell.clipboard.change_count', 'no display');
+    await expect(changeCount()).resolves.toBeNull();
+    expect(warn.mock.calls).toEqual([['Could not read the clipboard change count:', 'no display']]);
+  });
+
   it('answers false for a failed write with one error line', async () => {
     shell.clipboardText = 'kept';
     shell.fail('shell.clipboard.write_text', 'clipboard busy');

@@ -1,5 +1,5 @@
-// Plain-text access to the clipboard for the translation job. Neither
-// operation throws: the job treats an unreadable clipboard as an empty one.
+// Plain-text access to the clipboard for the translation job. No operation
+// throws: the job treats an unreadable clipboard as an empty one.
 
 import { clipboard } from './shell';
 
@@ -8,6 +8,12 @@ export interface ClipboardAccess {
   read(): Promise<string>;
   /** Writes plain text; false when the write failed. */
   write(text: string): Promise<boolean>;
+  /**
+   * How many times the clipboard's content has changed so far; null when the
+   * shell cannot tell. A copy that brought nothing leaves it unchanged, even
+   * when the clipboard already held the very text that was selected.
+   */
+  changeCount(): Promise<number | null>;
 }
 
 async function read(): Promise<string> {
@@ -30,8 +36,18 @@ async function write(text: string): Promise<boolean> {
   }
 }
 
+async function changeCount(): Promise<number | null> {
+  try {
+    const count = await clipboard.changeCount();
+    return typeof count === 'number' ? count : null;
+  } catch (error) {
+    console.warn('Could not read the clipboard change count:', error);
+    return null;
+  }
+}
+
 // One object for every caller, so it is safe as a hook dependency.
-const ACCESS: ClipboardAccess = Object.freeze({ read, write });
+const ACCESS: ClipboardAccess = Object.freeze({ read, write, changeCount });
 
 export function useClipboard(): ClipboardAccess {
   return ACCESS;

@@ -175,6 +175,10 @@ export const clipboard = {
   writeText(text: string): Promise<void> {
     return invoke('shell.clipboard.write_text', { text }).then(() => undefined);
   },
+  /** How many times the clipboard's content has changed, by any program, since the shell started. */
+  changeCount(): Promise<number> {
+    return invoke<number>('shell.clipboard.change_count');
+  },
 };
 
 // --- Notifications ----------------------------------------------------------

@@ -91,7 +91,7 @@ const now = () => Date.now() - t0;
 /** The calls the job made, compactly: "t name", with the sound type or written text. */
 function trace(): string[] {
   return timeline
-    .filter((c) => !c.cmd.startsWith('shell.notification.'))
+    .filter((c) => !c.cmd.startsWith('shell.notification.') && c.cmd !== 'shell.clipboard.change_count')
     .map((c) => {
       const detail =
         c.cmd === 'play_sound'
@@ -133,8 +133,10 @@ beforeEach(() => {
     });
   }
 
+  // A copy of nothing (no selection, or an application that ignores the
+  // keys) leaves the clipboard as it was.
   shell.on('simulate_copy', () => {
-    shell.clipboardText = selection;
+    if (selection !== '') shell.copyIn(selection);
   });
   const paste = () => {
     pasted.push(shell.clipboardText ?? '');
@@ -565,6 +567,7 @@ describe('text checks and unchanged results', () => {
       '❌ [Translate] Error: Text too long (5001/5000 chars)',
     ]);
     lines = [];
+    shell.clipboardText = null;
     target(null, '');
     await finish(job().translatePopup());
     expect(logged('warn')).toEqual(['[Translate] Could not capture foreground: No app tracked']);
@@ -666,6 +669,71 @@ describe('text checks and unchanged results', () => {
   });
 });
 
+describe('a copy that brings nothing', () => {
+  const PLAIN = 'Please select some text before pressing the shortcut.';
+  const hint = (keys: string) =>
+    `Text selection not detected. This app may not support copy. Try using Popup mode (${keys}).`;
+  const OLDER = 'Alter Text';
+
+  it.each([
+    { kind: 'translate', mode: 'replace', app: 'TextEdit', body: PLAIN },
+    { kind: 'translate', mode: 'terminal', app: 'Terminal', body: PLAIN },
+    { kind: 'translate', mode: 'popup', app: 'TextEdit', body: PLAIN },
+    { kind: 'translate', mode: 'popup', app: 'Adobe Acrobat', body: hint('Ctrl+Alt+P') },
+    { kind: 'enhance', mode: 'replace', app: 'TextEdit', body: PLAIN },
+    { kind: 'enhance', mode: 'terminal', app: 'Terminal', body: PLAIN },
+    { kind: 'enhance', mode: 'popup', app: 'TextEdit', body: PLAIN },
+    { kind: 'enhance', mode: 'popup', app: 'Adobe Acrobat', body: hint('Ctrl+Alt+Shift+E') },
+  ] as const)('$kind in $mode mode ($app) with an older text on the clipboard: refused, and the text stays', async (c) => {
+    // Copied earlier, in some other application.
+    shell.copyIn(OLDER);
+    target(c.app, '');
+    const before = timeline.length;
+
+    await finish(job()[c.kind](c.mode === 'popup', c.mode === 'terminal'));
+
+    const failed = c.kind === 'translate' ? 'Translation Failed' : 'Enhance Failed';
+    expect(shell.notifications).toEqual([
+      { title: 'Tolkiva: No Text Detected', body: c.body },
+      { title: `Tolkiva: ${failed}`, body: 'No text selected' },
+    ]);
+    expect(translateMock).not.toHaveBeenCalled();
+    expect(enhanceMock).not.toHaveBeenCalled();
+    const called = timeline.slice(before).map((call) => call.cmd);
+    for (const never of ['simulate_paste', 'simulate_terminal_replace', 'show_popup', 'shell.clipboard.write_text', 'shell.event.emit']) {
+      expect(called).not.toContain(never);
+    }
+    expect(shell.clipboardText).toBe(OLDER);
+    const tag = c.kind === 'translate' ? '[Translate]' : '[Enhance]';
+    expect(logged('log')).toContain(`${tag} Clipboard AFTER: "${OLDER}"`);
+    expect(logged('warn')).toContain(`⚠️ ${tag} Copy brought nothing new: the clipboard still holds what it held before`);
+    expect(logged('error')).toContain(`❌ ${tag} ERROR: Clipboard is empty! Nothing was copied.`);
+    expect(sounds()).toEqual(['start', 'error']);
+    expect(flag()).toBe(false);
+  });
+
+  it.each(['translate', 'enhance'] as const)('%s: the very text already on the clipboard, copied again, is still used', async (kind) => {
+    shell.copyIn('Hello world');
+    target('TextEdit', 'Hello world');
+    await finish(job()[kind]());
+    expect(kind === 'translate' ? translateMock : enhanceMock).toHaveBeenCalledTimes(1);
+    expect(pasted).toEqual(['Hallo Welt']);
+    expect(shell.notifications).toEqual([]);
+  });
+
+  it('a shell that cannot count the changes leaves the clipboard text as the copied text', async () => {
+    shell.fail('shell.clipboard.change_count', 'the connection to the X display was lost');
+    shell.copyIn('Hello world');
+    target('TextEdit', '');
+    await finish(job().translate());
+    expect(translateMock.mock.calls.map(([request]) => request.text)).toEqual(['Hello world']);
+    expect(logged('warn')).toEqual([
+      'Could not read the clipboard change count: the connection to the X display was lost',
+      'Could not read the clipboard change count: the connection to the X display was lost',
+    ]);
+  });
+});
+
 describe('failures', () => {
   const LONG = 'Rate limit reached for gpt-4o in organization org-abc on tokens per min (TPM): Limit 30000, Used 29876, Requested 512.';
 
@@ -693,7 +761,7 @@ describe('failures', () => {
       set: () => {
         target('Safari - Compose', 'Hello world');
         shell.once('simulate_copy', () => {
-          shell.clipboardText = 'Hello world';
+          shell.copyIn('Hello world');
         });
         shell.once('simulate_copy', () => {
           throw 'Copy failed: window closed';

@@ -255,6 +255,9 @@ class Run {
 
     // Copy.
     this.emoji('▶️', 'Step 1: Simulate copy (Ctrl+C)...');
+    // Whatever the clipboard held before the job is still there when the
+    // copy brings nothing; only the count of its changes tells the two apart.
+    const changesBefore = await clipboard.changeCount();
     try {
       await native.simulateCopy();
     } catch (error) {
@@ -266,9 +269,17 @@ class Run {
     this.log(`Waiting ${CLIPBOARD_WAIT_MS}ms for clipboard...`);
     await sleep(CLIPBOARD_WAIT_MS);
     this.emoji('▶️', 'Step 2: Read clipboard...');
-    const text = await clipboard.read();
-    this.log(`Clipboard AFTER: ${quoted(text, 80)}`);
-    this.log(`Text length: ${text.length} chars`);
+    // The count first: a text read after it is at least as new as the change it shows.
+    const changesAfter = await clipboard.changeCount();
+    const onClipboard = await clipboard.read();
+    this.log(`Clipboard AFTER: ${quoted(onClipboard, 80)}`);
+    this.log(`Text length: ${onClipboard.length} chars`);
+    const copiedNothing = changesBefore !== null && changesAfter !== null && changesAfter === changesBefore;
+    if (copiedNothing && onClipboard !== '') {
+      console.warn(`⚠️ ${tag} Copy brought nothing new: the clipboard still holds what it held before`);
+    }
+    // Never the text that was there before: that is not what the user selected.
+    const text = copiedNothing ? '' : onClipboard;
 
     if (settings.loadingEnabled) await this.native('show_loading', { x: null, y: null }, 'Could not show loading:');
 

@@ -113,6 +113,8 @@ export class FakeShell {
   version = '1.0.12';
   /** The clipboard's plain text; null when it holds none. */
   clipboardText: string | null = null;
+  /** How many times the clipboard changed: each write, and each `copyIn`. */
+  clipboardChanges = 0;
   /** What is_permission_granted answers. */
   permissionGranted = true;
   /** What request_permission answers (and, when "granted", grants). */
@@ -207,6 +209,12 @@ export class FakeShell {
   /** The names of all calls, in order; handy for checking a sequence. */
   commandNames(filter: (cmd: string) => boolean = () => true): string[] {
     return this.calls.map((c) => c.cmd).filter(filter);
+  }
+
+  /** A copy in another application: the clipboard changes to `text`. */
+  copyIn(text: string): void {
+    this.clipboardText = text;
+    this.clipboardChanges++;
   }
 
   // --- events ----------------------------------------------------------------
@@ -400,9 +408,10 @@ export class FakeShell {
 
     'clipboard.read_text': () => this.clipboardText,
     'clipboard.write_text': (args) => {
-      this.clipboardText = String(args.text);
+      this.copyIn(String(args.text));
       return null;
     },
+    'clipboard.change_count': () => this.clipboardChanges,
 
     'notification.is_permission_granted': () => this.permissionGranted,
     'notification.request_permission': () => {

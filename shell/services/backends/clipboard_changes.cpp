@@ -1,0 +1,46 @@
+#include "shell/services/backends/clipboard_changes.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "shell/services/backends/x11_clipboard_changes.h"
+
+namespace shell {
+
+namespace {
+
+// The changes Qt reports of the clipboard. Qt hears of another program's
+// copy in its own time, so this count is only as timely as Qt is.
+class QtClipboardChanges final : public ClipboardChanges {
+public:
+    explicit QtClipboardChanges(QClipboard* clipboard) {
+        if (!clipboard) return;
+        available_ = true;
+        connection_ = QObject::connect(clipboard, &QClipboard::changed, [this](QClipboard::Mode mode) {
+            if (mode == QClipboard::Clipboard) ++changes_;
+        });
+    }
+    ~QtClipboardChanges() override { QObject::disconnect(connection_); }
+
+    std::variant<quint64, QString> count() override {
+        if (!available_) return QStringLiteral("the clipboard is not available");
+        return changes_;
+    }
+
+private:
+    bool available_ = false;
+    quint64 changes_ = 0;
+    QMetaObject::Connection connection_;
+};
+
+}  // namespace
+
+std::unique_ptr<ClipboardChanges> make_clipboard_changes() {
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (gui && gui->nativeInterface<QNativeInterface::QX11Application>()) {
+        if (auto x11 = X11ClipboardChanges::open()) return x11;
+    }
+    return std::make_unique<QtClipboardChanges>(gui ? QGuiApplication::clipboard() : nullptr);
+}
+
+}  // namespace shell
