@@ -13,13 +13,9 @@ namespace {
 constexpr uint16_t kModifierBits = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_LOCK | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 |
                                    XCB_MOD_MASK_2 | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
 constexpr uint8_t kBadAccess = 10;
-// An auto-repeat release whose matching press never came (the grab ended
-// while the key was still down) is reported as a release after this long.
+// A release whose partner press has not come by then was the key going up;
+// the partner of a repeat follows at once.
 constexpr int kReleaseFlushMs = 250;
-// Once the keyboard grab is let go, the key's release goes to the window
-// with the focus; its state is asked this often while it is held. A new
-// press after an unseen release within this time would pass for a repeat.
-constexpr int kHeldPollMs = 25;
 
 xcb_keysym_t keysym_for(const Key& key) {
     switch (key.named) {
@@ -75,8 +71,6 @@ X11ShortcutBackend::X11ShortcutBackend(xcb_connection_t* connection)
     release_flush_.setSingleShot(true);
     release_flush_.setInterval(kReleaseFlushMs);
     QObject::connect(&release_flush_, &QTimer::timeout, [this] { flush_pending_releases(); });
-    held_poll_.setInterval(kHeldPollMs);
-    QObject::connect(&held_poll_, &QTimer::timeout, [this] { poll_held_keys(); });
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -86,8 +80,6 @@ X11ShortcutBackend::~X11ShortcutBackend() {
     if (!QCoreApplication::instance()) return;
     QCoreApplication::instance()->removeNativeEventFilter(this);
     release_flush_.stop();
-    held_poll_.stop();
-    for (auto& [code, track] : tracks_) end_hold(code, track);
     for (const auto& [shortcut, masks] : grabs_) ungrab(shortcut, masks);
     xcb_flush(connection_);
     xcb_key_symbols_free(symbols_);
@@ -188,10 +180,7 @@ void X11ShortcutBackend::unregister_shortcut(const NativeShortcut& shortcut) {
     xcb_flush(connection_);
     // A key held now reports nothing more.
     for (auto& [code, track] : tracks_)
-        if (track.down == shortcut) {
-            end_hold(code, track);
-            track = KeyTrack{};
-        }
+        if (track.down == shortcut) track = KeyTrack{};
 }
 
 void X11ShortcutBackend::ungrab(const NativeShortcut& shortcut, const std::vector<uint16_t>& masks) {
@@ -206,7 +195,7 @@ bool X11ShortcutBackend::nativeEventFilter(const QByteArray& type, void* message
     switch (event->response_type & 0x7f) {
         case XCB_KEY_PRESS: {
             auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-            return on_press(key->detail, key->state, key->event, key->time);
+            return on_press(key->detail, key->state, key->time);
         }
         case XCB_KEY_RELEASE: {
             auto* key = reinterpret_cast<xcb_key_release_event_t*>(event);
@@ -222,24 +211,24 @@ bool X11ShortcutBackend::nativeEventFilter(const QByteArray& type, void* message
 }
 
 // X11 sends a held key as release+press pairs carrying the same time stamp
-// (or, with detectable auto-repeat, as presses alone). A release while the
-// key is still down is held back until its partner press shows whether it
-// was a repeat, so that a held shortcut is one press and one release.
+// (or, with detectable auto-repeat, as presses alone). Every release is held
+// back until its partner press shows whether it was a repeat, so that a
+// held shortcut is one press and one release. The key map is no judge of
+// that: it may read the key as up between the two halves of a repeat.
 //
-// A new press lets go of the keyboard at once. A repeat of a key still held
-// grabs the keyboard anew, and that grab is kept until the key is released:
-// otherwise the repeats that follow, once the modifiers are up, would type
-// the key into the window in front. For the same reason the key is grabbed
-// with every lesser set of the chord's modifiers while it is held.
-bool X11ShortcutBackend::on_press(xcb_keycode_t key_code, uint16_t state, xcb_window_t window,
-                                  xcb_timestamp_t time) {
+// The passive grab turns into a grab of the whole keyboard for as long as
+// the key is down, so the repeats, and whatever else is typed meanwhile,
+// come here and never reach the window in front. Keys that the program
+// sends to another window wait until the user has let go (the X11
+// stand-ins do), by which time the server has ended the grab.
+bool X11ShortcutBackend::on_press(xcb_keycode_t key_code, uint16_t state, xcb_timestamp_t time) {
     if (auto it = tracks_.find(key_code); it != tracks_.end()) {
         KeyTrack& track = it->second;
         if (track.release_pending) {
             track.release_pending = false;
             if (time == track.release_time) return true;  // a repeat: still held
             const NativeShortcut was = *track.down;
-            end_hold(key_code, track);
+            track.down.reset();
             report(was, KeyState::Released);
         } else if (track.down) {
             return true;  // pressed again while held: a repeat
@@ -249,88 +238,9 @@ bool X11ShortcutBackend::on_press(xcb_keycode_t key_code, uint16_t state, xcb_wi
     }
     const NativeShortcut pressed{key_code, quint32(state & kModifierBits & ~(num_lock_mask_ | XCB_MOD_MASK_LOCK))};
     if (!grabs_.count(pressed)) return false;
-    KeyTrack& track = tracks_[key_code];
-    track.down = pressed;
-    if (release_keyboard(window, time)) grab_repeats(key_code, track);
+    tracks_[key_code].down = pressed;
     report(pressed, KeyState::Pressed);
     return true;
-}
-
-bool X11ShortcutBackend::release_keyboard(xcb_window_t window, xcb_timestamp_t time) {
-    // Only the grab of a shortcut, made on a root window: a key event that
-    // reached one of the program's own grabs (an open menu's) leaves that
-    // grab alone.
-    if (std::find(roots_.begin(), roots_.end(), window) == roots_.end()) return false;
-    xcb_ungrab_keyboard(connection_, time);
-    xcb_flush(connection_);
-    if (!held_poll_.isActive()) held_poll_.start();
-    return true;
-}
-
-void X11ShortcutBackend::grab_repeats(xcb_keycode_t key_code, KeyTrack& track) {
-    const auto own = [&](uint16_t mask) {
-        for (const auto& [shortcut, masks] : grabs_)
-            if (shortcut.key_code == key_code && std::find(masks.begin(), masks.end(), mask) != masks.end())
-                return true;
-        return false;
-    };
-    struct Attempt {
-        xcb_window_t root;
-        uint16_t modifiers;
-        xcb_void_cookie_t cookie;
-    };
-    std::vector<Attempt> attempts;
-    const auto chord = uint16_t(track.down->modifiers);
-    // Every proper subset of the chord's modifiers, in each state of the lock keys.
-    for (uint16_t subset = uint16_t((chord - 1) & chord); subset != chord; subset = uint16_t((subset - 1) & chord)) {
-        for (uint16_t lock : lock_variants()) {
-            const auto modifiers = uint16_t(subset | lock);
-            if (own(modifiers)) continue;
-            for (xcb_window_t root : roots_)
-                attempts.push_back({root, modifiers,
-                                    xcb_grab_key_checked(connection_, 0, root, modifiers, key_code,
-                                                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
-        }
-        if (subset == 0) break;
-    }
-    // A combination that another application has taken stays its own.
-    for (const Attempt& a : attempts) {
-        if (xcb_generic_error_t* error = xcb_request_check(connection_, a.cookie))
-            std::free(error);
-        else
-            track.repeat_grabs.emplace_back(a.root, a.modifiers);
-    }
-}
-
-void X11ShortcutBackend::end_hold(xcb_keycode_t key_code, KeyTrack& track) {
-    track.down.reset();
-    if (track.repeat_grabs.empty()) return;
-    for (const auto& [root, modifiers] : track.repeat_grabs) xcb_ungrab_key(connection_, key_code, root, modifiers);
-    track.repeat_grabs.clear();
-    xcb_flush(connection_);
-}
-
-void X11ShortcutBackend::poll_held_keys() {
-    xcb_query_keymap_reply_t* map = xcb_query_keymap_reply(connection_, xcb_query_keymap(connection_), nullptr);
-    if (!map) {
-        held_poll_.stop();
-        return;
-    }
-    std::vector<NativeShortcut> released;
-    bool held = false;
-    for (auto& [code, track] : tracks_) {
-        // A pending release is the flush timer's to settle.
-        if (!track.down || track.release_pending) continue;
-        if (map->keys[code / 8] & (1u << (code % 8))) {
-            held = true;
-            continue;
-        }
-        released.push_back(*track.down);
-        end_hold(code, track);
-    }
-    std::free(map);
-    if (!held) held_poll_.stop();
-    for (const NativeShortcut& s : released) report(s, KeyState::Released);
 }
 
 bool X11ShortcutBackend::on_release(xcb_keycode_t key_code, xcb_timestamp_t time) {
@@ -340,14 +250,8 @@ bool X11ShortcutBackend::on_release(xcb_keycode_t key_code, xcb_timestamp_t time
     if (track.release_pending) return true;
     track.release_time = time;
     track.released_once = true;
-    if (key_is_down(key_code)) {
-        track.release_pending = true;
-        release_flush_.start();
-        return true;
-    }
-    const NativeShortcut was = *track.down;
-    end_hold(key_code, track);
-    report(was, KeyState::Released);
+    track.release_pending = true;
+    release_flush_.start();
     return true;
 }
 
@@ -357,17 +261,9 @@ void X11ShortcutBackend::flush_pending_releases() {
         if (track.release_pending && track.down) {
             released.push_back(*track.down);
             track.release_pending = false;
-            end_hold(code, track);
+            track.down.reset();
         }
     for (const NativeShortcut& s : released) report(s, KeyState::Released);
-}
-
-bool X11ShortcutBackend::key_is_down(xcb_keycode_t key_code) {
-    xcb_query_keymap_reply_t* map = xcb_query_keymap_reply(connection_, xcb_query_keymap(connection_), nullptr);
-    if (!map) return false;
-    const bool down = map->keys[key_code / 8] & (1u << (key_code % 8));
-    std::free(map);
-    return down;
 }
 
 void X11ShortcutBackend::report(const NativeShortcut& shortcut, KeyState state) {

@@ -4,12 +4,11 @@
 // the grabbed key events into presses and releases.
 //
 // A passive grab turns into an active grab of the whole keyboard for as long
-// as the key is held, so the keystrokes the program itself sends to another
-// window while the user still holds the chord would come back to it. The
-// backend lets go of that grab as soon as it has the press, and from then
-// on watches the key's state to know when it is released. While the key is
-// held, its repeats are grabbed too, whichever of the chord's modifiers are
-// still down, so that they never type into the window in front.
+// as the key is held. The backend keeps it: the key's repeats and its
+// release come here, whichever of the chord's modifiers are let go first,
+// and nothing of the chord types into the window in front. Keystrokes the
+// program sends to another window meanwhile would come back here too, so
+// they wait until the user has let go of the keys.
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -48,18 +47,12 @@ private:
         bool release_pending = false;        // a release that may be auto-repeat
         xcb_timestamp_t release_time = 0;
         bool released_once = false;
-        std::vector<std::pair<xcb_window_t, uint16_t>> repeat_grabs;  // while held: root, modifiers
     };
 
-    bool on_press(xcb_keycode_t key_code, uint16_t state, xcb_window_t window, xcb_timestamp_t time);
+    bool on_press(xcb_keycode_t key_code, uint16_t state, xcb_timestamp_t time);
     bool on_release(xcb_keycode_t key_code, xcb_timestamp_t time);
     void flush_pending_releases();
-    bool release_keyboard(xcb_window_t window, xcb_timestamp_t time);
-    void grab_repeats(xcb_keycode_t key_code, KeyTrack& track);
-    void end_hold(xcb_keycode_t key_code, KeyTrack& track);
-    void poll_held_keys();
     void ungrab(const NativeShortcut& shortcut, const std::vector<uint16_t>& masks);
-    bool key_is_down(xcb_keycode_t key_code);
     void read_lock_masks();
     std::vector<uint16_t> lock_variants() const;
     void report(const NativeShortcut& shortcut, KeyState state);
@@ -71,7 +64,6 @@ private:
     std::map<NativeShortcut, std::vector<uint16_t>> grabs_;  // with the modifier masks grabbed
     std::map<xcb_keycode_t, KeyTrack> tracks_;
     QTimer release_flush_;
-    QTimer held_poll_;  // runs while a key is held whose release may go elsewhere
     Listener listener_;
 };
 
