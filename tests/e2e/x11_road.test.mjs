@@ -309,15 +309,20 @@ test("the clipboard's change count moves with every new owner, the same text aga
     assert.equal(r.ok, true, r.error);
     return r.value;
   };
+  // xclip takes the selection after it has returned, so each change is waited for.
+  const reaches = (n) => waitOnRoad(`the change count to reach ${n}`, async () => (await count()) === n, 15000);
   const start = await count();
   copyElsewhere('Guten Tag');
+  await reaches(start + 1);
   copyElsewhere('Guten Tag');
-  assert.equal(await count(), start + 2);
+  await reaches(start + 2);
   assert.equal((await settings.invoke('shell.clipboard.read_text')).value, 'Guten Tag');
-  await sleep(300);
+  await sleep(500);
   assert.equal(await count(), start + 2, 'reading and waiting change nothing');
   assert.equal((await settings.invoke('shell.clipboard.write_text', { text: 'eigener' })).ok, true);
-  assert.equal(await count(), start + 3, "the program's own write is a change too");
+  await reaches(start + 3);
+  await sleep(500);
+  assert.equal(await count(), start + 3, "the program's own write is one change");
 });
 
 test('with nothing selected the job refuses, and the text and the clipboard stay as they were', async (t) => {
@@ -348,6 +353,7 @@ test('with nothing selected the job refuses, and the text and the clipboard stay
       });
     } else {
       copyElsewhere('Guten Tag');
+      await waitOnRoad('the older text on the clipboard', () => clipboardText() === 'Guten Tag');
     }
     const target = await targetWith('Selamat pagi, dunia');
     // The cursor to the end: nothing is selected any more.
