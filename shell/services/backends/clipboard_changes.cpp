@@ -7,6 +7,10 @@
 
 namespace shell {
 
+#ifdef Q_OS_MACOS
+std::unique_ptr<ClipboardChanges> make_mac_clipboard_changes();  // mac_clipboard_changes.mm
+#endif
+
 namespace {
 
 // The changes Qt reports of the clipboard. Qt hears of another program's
@@ -36,11 +40,16 @@ private:
 }  // namespace
 
 std::unique_ptr<ClipboardChanges> make_clipboard_changes() {
+#ifdef Q_OS_MACOS
+    // Qt looks at the pasteboard only when the program comes to the front.
+    return make_mac_clipboard_changes();
+#else
     auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (gui && gui->nativeInterface<QNativeInterface::QX11Application>()) {
         if (auto x11 = X11ClipboardChanges::open()) return x11;
     }
     return std::make_unique<QtClipboardChanges>(gui ? QGuiApplication::clipboard() : nullptr);
+#endif
 }
 
 }  // namespace shell

@@ -20,8 +20,8 @@ public:
 };
 
 // The platform's own count where it keeps one (a new owner of the X11
-// CLIPBOARD selection); elsewhere the changes Qt reports. Needs the Qt
-// application.
+// CLIPBOARD selection, the macOS pasteboard's change count); elsewhere the
+// changes Qt reports. Needs the Qt application.
 std::unique_ptr<ClipboardChanges> make_clipboard_changes();
 
 }  // namespace shell
