@@ -18,14 +18,10 @@
 
 namespace shell {
 
-void ClipboardService::attach(Application&) {
-    // Counting starts now, so that every copy after start-up is seen.
-    if (!changes_) changes_ = make_clipboard_changes();
-}
-
 bool ClipboardService::handle(const QString& word, const Call& call) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (word == QLatin1String("change_count")) {
+        // Made on first use: a job compares two counts, so none is lost before.
         if (!changes_) changes_ = make_clipboard_changes();
         const auto count = changes_->count();
         if (const auto* why = std::get_if<QString>(&count)) call.reject(*why);

@@ -14,10 +14,9 @@ namespace shell {
 class ClipboardService final : public Service {
 public:
     ClipboardService() = default;
-    // With a count of its own (tests); otherwise the platform's, made on attach.
+    // With a count of its own (tests); otherwise the platform's, made when first asked.
     explicit ClipboardService(std::unique_ptr<ClipboardChanges> changes) : changes_(std::move(changes)) {}
     QString name() const override { return QStringLiteral("clipboard"); }
-    void attach(Application&) override;
     bool handle(const QString& word, const Call& call) override;
 
 private:

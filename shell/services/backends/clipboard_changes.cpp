@@ -18,21 +18,19 @@ namespace {
 class QtClipboardChanges final : public ClipboardChanges {
 public:
     explicit QtClipboardChanges(QClipboard* clipboard) {
-        if (!clipboard) return;
-        available_ = true;
-        connection_ = QObject::connect(clipboard, &QClipboard::changed, [this](QClipboard::Mode mode) {
-            if (mode == QClipboard::Clipboard) ++changes_;
-        });
+        if (clipboard)
+            connection_ = QObject::connect(clipboard, &QClipboard::changed, [this](QClipboard::Mode mode) {
+                if (mode == QClipboard::Clipboard) ++changes_;
+            });
     }
     ~QtClipboardChanges() override { QObject::disconnect(connection_); }
 
     std::variant<quint64, QString> count() override {
-        if (!available_) return QStringLiteral("the clipboard is not available");
+        if (!connection_) return QStringLiteral("the clipboard is not available");
         return changes_;
     }
 
 private:
-    bool available_ = false;
     quint64 changes_ = 0;
     QMetaObject::Connection connection_;
 };
